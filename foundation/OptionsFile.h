@@ -1,0 +1,16 @@
+#pragma once
+// Reading and writing one key of "set.ini" in the working folder. Each call
+// opens the file afresh, so another process's change is seen on the next read.
+#include <QString>
+#include <QVariant>
+
+namespace OptionsFile {
+
+inline const QString fileName = QStringLiteral("set.ini");
+
+// The stored value, or an invalid variant when the key is absent.
+QVariant read(const QString& key);
+// Writes the key at once; a failure is logged, not thrown.
+void write(const QString& key, const QVariant& value);
+
+} // namespace OptionsFile

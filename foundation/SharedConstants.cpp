@@ -1,0 +1,73 @@
+#include "foundation/SharedConstants.h"
+
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTextCodec>
+
+namespace {
+
+// Where nothing is configured, the client talks to a stand-in service on this
+// machine rather than guessing a public address.
+const char* const defaultBaseUrl = "http://127.0.0.1:18480";
+
+struct Deployment {
+    QString cloudApiBaseUrl;
+    QString tokenServiceBaseUrl;
+    QString mapApiKey;
+};
+
+QString setting(const QSettings& ini, const char* key, const char* envName, const QString& fallback)
+{
+    const QByteArray env = qgetenv(envName);
+    if (!env.isEmpty())
+        return QString::fromUtf8(env);
+    return ini.value(QLatin1String(key), fallback).toString();
+}
+
+QString withoutTrailingSlash(QString url)
+{
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+const Deployment& deployment()
+{
+    static const Deployment d = [] {
+        const QSettings ini(QDir(platform::executableDir()).filePath(QStringLiteral("deploy.ini")),
+                            QSettings::IniFormat);
+        Deployment r;
+        r.cloudApiBaseUrl = withoutTrailingSlash(
+            setting(ini, "cloudApiBaseUrl", "CLOUD_API_BASE_URL", QLatin1String(defaultBaseUrl)));
+        r.tokenServiceBaseUrl = withoutTrailingSlash(
+            setting(ini, "tokenServiceBaseUrl", "TOKEN_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
+        r.mapApiKey = setting(ini, "mapApiKey", "MAP_API_KEY", QString());
+        return r;
+    }();
+    return d;
+}
+
+} // namespace
+
+QString cloudApiBaseUrl()
+{
+    return deployment().cloudApiBaseUrl;
+}
+
+QString tokenServiceBaseUrl()
+{
+    return deployment().tokenServiceBaseUrl;
+}
+
+QString mapApiKey()
+{
+    return deployment().mapApiKey;
+}
+
+QTextCodec* gbkCodec()
+{
+    static QTextCodec* const codec = QTextCodec::codecForName("GBK");
+    return codec;
+}

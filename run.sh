@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the stand-in service on loopback
+# and the client signed in against it.
+set -euo pipefail
+source "$(dirname "$0")/scripts/common.sh"
+cd "$root"
+
+"$root/scripts/install-deps.sh"
+build_tree "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ensure_display
+
+ports=$(mktemp)
+"$root/build/simcloud/simcloud" --port 0 --fixture default >"$ports" &
+sim_pid=$!
+trap 'kill $sim_pid 2>/dev/null || true; kill ${xvfb_pid:-} 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    [ -s "$ports" ] && break
+    sleep 0.1
+done
+http_port=$(sed -n 's/.*"http":\([0-9]*\).*/\1/p' "$ports")
+export CLOUD_API_BASE_URL="http://127.0.0.1:$http_port"
+export TOKEN_SERVICE_BASE_URL="http://127.0.0.1:$http_port"
+echo "simcloud on $CLOUD_API_BASE_URL (login: demo / demo123)"
+
+work="$root/build/run"
+mkdir -p "$work"
+cd "$work"
+# With a token the client signs in from it; RUN_LOGIN=1 shows the login page instead.
+if [ "${RUN_LOGIN:-0}" = 1 ]; then
+    "$root/build/app/cloudrir"
+else
+    "$root/build/app/cloudrir" tok-demo-fixture
+fi

@@ -1,0 +1,76 @@
+// simcloud: a stand-in for the cloud-phone service, on loopback only.
+//   simcloud [--port N] [--fixture NAME|PATH]
+// Prints {"http": PORT, "phones": PORT} as one line on stdout once it serves.
+#include "simcloud/Fixture.h"
+#include "simcloud/SimService.h"
+#include "simcloud/phones/PhoneFarm.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const loopback = "127.0.0.1";
+
+std::vector<simcloud::PhoneSpec> phoneSpecs(const nlohmann::json& fixture)
+{
+    std::vector<simcloud::PhoneSpec> specs;
+    for (const auto& d : fixture.value("devices", nlohmann::json::array()))
+        specs.push_back({d.value("id", ""), d.value("name", ""), d.value("instanceCode", ""), d.value("sessionId", "")});
+    return specs;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 18480;
+    std::string fixtureName = "default";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
+            port = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--fixture") && i + 1 < argc)
+            fixtureName = argv[++i];
+        else {
+            std::cerr << "usage: simcloud [--port N] [--fixture NAME|PATH]\n";
+            return 2;
+        }
+    }
+
+    // Phone screens are drawn with QPainter; no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    nlohmann::json fixture;
+    try {
+        fixture = simcloud::loadFixture(fixtureName);
+    } catch (const std::exception& e) {
+        std::cerr << "simcloud: " << e.what() << "\n";
+        return 1;
+    }
+
+    simcloud::PhoneFarm phones(phoneSpecs(fixture));
+    if (!phones.start(loopback, 0)) {
+        std::cerr << "simcloud: cannot open the phones' control port\n";
+        return 1;
+    }
+
+    simcloud::SimService service(fixture);
+    simcloud::registerAccountApi(service);
+    phones.registerRoutes(service.server());
+    const int httpPort = service.bind(loopback, port);
+    if (httpPort <= 0) {
+        std::cerr << "simcloud: cannot listen on " << loopback << ":" << port << "\n";
+        return 1;
+    }
+
+    std::cout << nlohmann::json{{"http", httpPort}, {"phones", phones.port()}}.dump() << std::endl;
+    service.run();
+    phones.stop();
+    return 0;
+}
