@@ -1,0 +1,22 @@
+#include "foundation/GraphicsSetup.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+
+void configureGraphicsBeforeApplication()
+{
+    // OpenGL ES is the original platform's choice (through ANGLE). Under X11,
+    // Mesa gives desktop OpenGL through GLX, and the views' shaders are written
+    // for both, so desktop OpenGL 2.0 is asked for here.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Every view shares one set of GL objects (shader programs, textures), so
+    // each view in the process draws, not only the first one made.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(2, 0);
+    format.setProfile(QSurfaceFormat::NoProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+}
