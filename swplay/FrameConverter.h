@@ -1,0 +1,25 @@
+#pragma once
+// Scales and converts decoded pictures into 0xAARRGGBB pixels with
+// libswscale, keeping its context while sizes stay. One owner thread.
+#include <cstdint>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace swplay {
+
+class FrameConverter {
+public:
+    FrameConverter() = default;
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // dst holds width * height 32-bit pixels, rows unpadded.
+    bool convert(const AVFrame* frame, uint32_t* dst, int width, int height);
+
+private:
+    SwsContext* sws_ = nullptr;
+};
+
+} // namespace swplay

@@ -1,0 +1,36 @@
+#pragma once
+// libavcodec's H.264 decoder set up for one low-latency stream: one thread,
+// no frame reordering delay. Not thread-safe; one owner thread.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace swplay {
+
+class H264Decoder {
+public:
+    H264Decoder();
+    ~H264Decoder();
+    H264Decoder(const H264Decoder&) = delete;
+    H264Decoder& operator=(const H264Decoder&) = delete;
+
+    bool ok() const { return ctx_ != nullptr; }
+    // Drops all state, for a new stream.
+    void reset();
+    // Decodes one access unit; onFrame gets each picture (valid during the call).
+    // Returns the number of pictures, or a negative libavcodec error.
+    int decode(AVPacket* packet, const std::function<void(AVFrame*)>& onFrame);
+    int decode(const uint8_t* data, size_t size, int64_t pts, const std::function<void(AVFrame*)>& onFrame);
+
+private:
+    void open();
+    AVCodecContext* ctx_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+};
+
+} // namespace swplay

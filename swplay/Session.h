@@ -1,0 +1,101 @@
+#pragma once
+// The network side of one data source: its own thread connects, logs in,
+// reads the phone's messages and writes the queued input, and reconnects
+// when allowed. send/abort/requestKeyframe may be called from any thread
+// (outMutex_ guards the out queue and the abort reason); the listener and the
+// sink are called on the session thread only, never after stop() returned,
+// and nothing of the caller is touched after a callback that called stop().
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "swplay/Protocol.h"
+#include "swplay/VideoSink.h"
+
+class SWDataSourceListener;
+
+namespace swplay {
+
+struct SessionConfig {
+    std::string address;
+    uint16_t port = 0;
+    bool reconnectable = false;
+    int maxReconnect = 5; // 0: no limit
+    int connectTimeoutMs = 5000;
+    int idleTimeoutMs = 5000;
+    std::string logName; // for the log: the instance code
+};
+
+class Session : public StreamControl {
+public:
+    // login builds the login message at every attempt (it reads the data source's current wishes).
+    Session(SessionConfig config, SWDataSourceListener* listener, VideoSink* sink,
+            std::function<proto::LoginMsg()> login, std::shared_ptr<std::atomic<int>> rotation);
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void start();
+    // Ends the thread; called from the session thread itself it only asks it to end.
+    void stop();
+    bool isOwnThread() const;
+
+    // Queues a whole message; SW_ERR_NOT_CONNECTED before login, SW_ERR_BUSY when the queue is full.
+    int send(std::vector<uint8_t> message);
+    bool loggedIn() const { return loggedIn_; }
+
+    void requestKeyframe() override;
+    void abort(int code, const char* message) override;
+
+private:
+    struct Result {
+        int code = 0;
+        std::string message;
+        bool loggedIn = false;
+    };
+
+    void run();
+    Result runConnection();
+    int connectSocket(std::string& message);
+    // Returns 0 or a disconnect code; consumes whole messages from rx_.
+    int handleMessages(bool& loggedInNow, std::string& message);
+    int handle(proto::MsgType type, const uint8_t* payload, size_t size, bool& loggedInNow,
+               std::string& message);
+    bool flushOut(int fd);
+    void wake();
+    void drainWake();
+    bool sleepInterruptible(int ms);
+    void closeSocket();
+
+    const SessionConfig config_;
+    SWDataSourceListener* const listener_;
+    VideoSink* const sink_;
+    const std::function<proto::LoginMsg()> login_;
+    const std::shared_ptr<std::atomic<int>> rotation_;
+
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> sinkDetached_{false};
+    int wakeFd_ = -1;
+    int fd_ = -1; // session thread only
+
+    std::mutex outMutex_;
+    std::vector<uint8_t> out_; // guarded by outMutex_
+    size_t outPos_ = 0;        // guarded by outMutex_
+    bool accepting_ = false;   // guarded by outMutex_: input is queued only after login
+    int abortCode_ = 0;        // guarded by outMutex_
+    std::string abortMessage_; // guarded by outMutex_
+
+    std::vector<uint8_t> rx_; // session thread only
+    size_t rxLen_ = 0;
+    uint16_t videoWidth_ = 0;
+    uint16_t videoHeight_ = 0;
+};
+
+} // namespace swplay

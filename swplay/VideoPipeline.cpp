@@ -1,0 +1,235 @@
+#include "swplay/VideoPipeline.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "swplay/FrameConverter.h"
+#include "swplay/H264Decoder.h"
+#include "swplay/Log.h"
+#include "swplay/SWErrors.h"
+#include "swplay/VideoDisplayWinBase.h"
+
+namespace swplay {
+
+namespace {
+// About two seconds of video at 30 frames per second, or a few large key frames.
+constexpr size_t kMaxQueuedPackets = 60;
+constexpr size_t kMaxQueuedBytes = 16u * 1024 * 1024;
+// A stream that yields no picture for this many packets is not H.264 we can show.
+constexpr int kMaxPacketsWithoutPicture = 30;
+constexpr int kMaxDecodeErrorsInARow = 10;
+} // namespace
+
+VideoPipeline::VideoPipeline(VideoDisplayWinBase* display) : display_(display)
+{
+    slot_ = av_frame_alloc();
+}
+
+VideoPipeline::~VideoPipeline()
+{
+    stop();
+    for (Packet& p : queue_)
+        av_packet_free(&p.packet);
+    av_frame_free(&slot_);
+}
+
+void VideoPipeline::start()
+{
+    if (!display_)
+        return;
+    decodeThread_ = std::thread(&VideoPipeline::decodeLoop, this);
+    renderThread_ = std::thread(&VideoPipeline::renderLoop, this);
+}
+
+bool VideoPipeline::isOwnThread() const
+{
+    auto self = std::this_thread::get_id();
+    return decodeThread_.get_id() == self || renderThread_.get_id() == self;
+}
+
+void VideoPipeline::stop()
+{
+    {
+        std::lock_guard<std::mutex> a(queueMutex_);
+        std::lock_guard<std::mutex> b(slotMutex_);
+        stopping_ = true;
+    }
+    queueCv_.notify_all();
+    slotCv_.notify_all();
+    if (isOwnThread())
+        return;
+    if (decodeThread_.joinable())
+        decodeThread_.join();
+    if (renderThread_.joinable())
+        renderThread_.join();
+}
+
+void VideoPipeline::attachControl(StreamControl* control)
+{
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    control_ = control;
+}
+
+void VideoPipeline::onStreamStart()
+{
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    ++generation_;
+    for (Packet& p : queue_)
+        av_packet_free(&p.packet);
+    queue_.clear();
+    queuedBytes_ = 0;
+    waitKeyframe_ = false;
+}
+
+void VideoPipeline::onVideoSize(int width, int height)
+{
+    if (display_)
+        display_->setSrcSize(width, height);
+}
+
+void VideoPipeline::onVideoPacket(const uint8_t* data, size_t size, uint64_t captureUs, bool keyframe)
+{
+    if (!display_)
+        return;
+    bool overflow = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (waitKeyframe_ && !keyframe)
+            return;
+        waitKeyframe_ = false;
+        if (queue_.size() >= kMaxQueuedPackets || queuedBytes_ + size > kMaxQueuedBytes) {
+            // The decoder cannot keep up: skip to the next key frame instead of growing.
+            dropped_ += queue_.size();
+            for (Packet& p : queue_)
+                av_packet_free(&p.packet);
+            queue_.clear();
+            queuedBytes_ = 0;
+            overflow = waitKeyframe_ = !keyframe;
+        }
+        if (!waitKeyframe_) {
+            AVPacket* packet = av_packet_alloc();
+            if (packet && av_new_packet(packet, int(size)) == 0) {
+                std::memcpy(packet->data, data, size);
+                packet->pts = int64_t(captureUs);
+                if (keyframe)
+                    packet->flags |= AV_PKT_FLAG_KEY;
+                queue_.push_back({packet, generation_});
+                queuedBytes_ += size;
+            } else {
+                av_packet_free(&packet);
+                overflow = waitKeyframe_ = true;
+            }
+        }
+    }
+    queueCv_.notify_one();
+    if (overflow) {
+        Log::write(Log::Info, "decoder behind, waiting for a key frame");
+        requestKeyframe();
+    }
+}
+
+void VideoPipeline::requestKeyframe()
+{
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    if (control_)
+        control_->requestKeyframe();
+}
+
+void VideoPipeline::failStream(uint64_t generation, const char* why)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (generation != generation_)
+            return;
+    }
+    Log::write(Log::Error, "video cannot be decoded: %s", why);
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    if (control_)
+        control_->abort(SW_DISC_DECODE, why);
+}
+
+void VideoPipeline::publish(AVFrame* frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(slotMutex_);
+        if (slotFull_) {
+            av_frame_unref(slot_);
+            ++dropped_;
+        }
+        av_frame_move_ref(slot_, frame);
+        slotFull_ = true;
+    }
+    ++decoded_;
+    slotCv_.notify_one();
+}
+
+void VideoPipeline::decodeLoop()
+{
+    H264Decoder decoder;
+    uint64_t generation = 0;
+    int withoutPicture = 0;
+    int errorsInARow = 0;
+    auto onFrame = [this](AVFrame* f) { publish(f); };
+    for (;;) {
+        Packet p{};
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            queueCv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            p = queue_.front();
+            queue_.pop_front();
+            queuedBytes_ -= size_t(p.packet->size);
+        }
+        if (p.generation != generation) {
+            if (generation)
+                decoder.reset();
+            generation = p.generation;
+            withoutPicture = errorsInARow = 0;
+        }
+        int rc = decoder.decode(p.packet, onFrame);
+        av_packet_free(&p.packet);
+        if (rc > 0) {
+            withoutPicture = errorsInARow = 0;
+            continue;
+        }
+        ++withoutPicture;
+        errorsInARow = rc < 0 ? errorsInARow + 1 : 0;
+        if (!decoder.ok()) {
+            failStream(generation, "no H.264 decoder");
+        } else if (errorsInARow >= kMaxDecodeErrorsInARow) {
+            failStream(generation, "decoder errors");
+            errorsInARow = withoutPicture = 0;
+        } else if (withoutPicture >= kMaxPacketsWithoutPicture) {
+            failStream(generation, "no picture in the stream");
+            errorsInARow = withoutPicture = 0;
+        }
+    }
+}
+
+void VideoPipeline::renderLoop()
+{
+    FrameConverter converter;
+    AVFrame* work = av_frame_alloc();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(slotMutex_);
+            slotCv_.wait(lock, [this] { return stopping_ || slotFull_; });
+            if (stopping_)
+                break;
+            av_frame_move_ref(work, slot_);
+            slotFull_ = false;
+        }
+        if (display_->storePicture(work, work->pts, converter)) {
+            display_->render();
+            display_->onFrameReady();
+        }
+        av_frame_unref(work);
+    }
+    av_frame_free(&work);
+}
+
+} // namespace swplay
