@@ -38,7 +38,6 @@ enum class MsgType : uint16_t {
     VideoFrame = 0x8003,
     Clipboard = 0x8004,
     PlayInfo = 0x8005,
-    Rotation = 0x8006,
 };
 
 // Login result codes sent by the phone.
@@ -577,24 +576,6 @@ inline bool decodeVideoFrame(const uint8_t* p, size_t n, VideoFrameHead& h, cons
     data = p + kVideoFrameHeadSize;
     dataLen = n - kVideoFrameHeadSize;
     return true;
-}
-
-struct RotationMsg {
-    uint8_t rotation = 0;
-};
-
-inline std::vector<uint8_t> encode(const RotationMsg& m)
-{
-    Writer w;
-    w.u8(m.rotation);
-    return frame(MsgType::Rotation, w.buf);
-}
-
-inline bool decode(const uint8_t* p, size_t n, RotationMsg& m)
-{
-    Reader r(p, n);
-    m.rotation = r.u8();
-    return r.ok() && r.atEnd() && m.rotation < 4;
 }
 
 } // namespace swplay::proto

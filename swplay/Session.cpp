@@ -505,16 +505,6 @@ int Session::handle(proto::MsgType type, const uint8_t* payload, size_t size, bo
         }
         return stopping_ ? kStopped : 0;
     }
-    case MsgType::Rotation: {
-        proto::RotationMsg m;
-        if (!proto::decode(payload, size, m)) {
-            message = "bad rotation";
-            return SW_DISC_PROTOCOL;
-        }
-        if (rotation_->exchange(m.rotation) != m.rotation && listener_)
-            listener_->onScreenRotation(m.rotation);
-        return stopping_ ? kStopped : 0;
-    }
     default:
         // Pings and kinds a newer phone may send.
         return 0;

@@ -1,0 +1,209 @@
+#include "phoneview/SWPhone.h"
+
+#include <QDebug>
+#include <QStringList>
+#include <QThread>
+
+SWPhone::SWPhone(QObject* parent) : QObject(parent), m_view(std::make_shared<SWPView>())
+{
+    for (VideoLevel& level : m_levels)
+        level = VideoLevel(2, 1080, 1920, 5, 1, 8192, 20, 1, 1, 100, 50);
+    m_levels[1].width = 720;
+    m_levels[1].height = 1280;
+    m_levels[1].bitrate = 4096;
+    m_levels[1].resolutionLevel = m_levels[1].levelIndex = 2;
+    m_levels[2].width = 576;
+    m_levels[2].height = 1024;
+    m_levels[2].bitrate = 2048;
+    m_levels[2].resolutionLevel = m_levels[2].levelIndex = 3;
+    m_levels[3].width = 288;
+    m_levels[3].height = 512;
+    m_levels[3].bitrate = 128;
+    m_levels[3].resolutionLevel = m_levels[3].levelIndex = 4;
+    m_levels[4].width = 96;
+    m_levels[4].height = 112;
+    m_levels[4].videoQuality = 3;
+    m_levels[4].bitrate = 512;
+    m_levels[4].resolutionLevel = m_levels[4].levelIndex = 5;
+
+    shakeTimer = new QTimer(this);
+    shakeTimer->setInterval(m_shakeInterval);
+    shakeTimer->setSingleShot(true);
+    connect(shakeTimer, &QTimer::timeout, this, &SWPhone::sendGyroInput);
+
+    const float xs[10] = {30, 0, -30, 0, 30, 0, -30, 0, 30, 0};
+    for (int i = 0; i < 10; ++i)
+        m_gyroSamples[i] = QVector3D(xs[i], 0, 0);
+}
+
+SWPhone::~SWPhone()
+{
+    // No callback may reach this object once it is gone.
+    stopPlay();
+}
+
+void SWPhone::setToken(const QString& token)
+{
+    m_token = token;
+}
+
+std::shared_ptr<SWPView> SWPhone::view() const
+{
+    return m_view;
+}
+
+std::shared_ptr<SWPlayer> SWPhone::player() const
+{
+    QMutexLocker lock(&m_streamMutex);
+    return m_player;
+}
+
+std::shared_ptr<SWDataSource> SWPhone::dataSource() const
+{
+    QMutexLocker lock(&m_streamMutex);
+    return m_dataSource;
+}
+
+void SWPhone::startPlay()
+{
+    const QStringList parts = m_token.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 4) {
+        // The text carries the session id: only its shape goes to the log.
+        qDebug() << "token error:" << parts.size() << "\n";
+        return;
+    }
+    const QByteArray address = parts[1].toUtf8();
+    const quint16 port = quint16(parts[2].toInt());
+    const QByteArray sessionId = parts[3].toUtf8();
+    const QByteArray instanceCode = parts[0].toUtf8();
+
+    auto player = std::make_shared<SWPlayer>();
+    auto source = std::make_shared<SWDataSource>(player->getId(), this);
+    source->setLoginParams(address.constData(), port, 0, sessionId.constData(), instanceCode.constData(), 0);
+    source->setReconnectable(true);
+    source->setPlayParams("", -1, 0, 0, 5, 0, 0, 0, 5, 5, 1, 1, 0);
+    m_view->setDstSize(m_levels[1].width, m_levels[1].height);
+    source->setBusinessType(1);
+    {
+        QMutexLocker lock(&m_streamMutex);
+        m_player = player;
+        m_dataSource = source;
+    }
+    player->setDataSource(source);
+    player->setDisplay(m_view.get());
+    player->start();
+}
+
+void SWPhone::stopPlay()
+{
+    std::shared_ptr<SWPlayer> player = this->player();
+    if (!player)
+        return;
+    player->detachDataSource();
+    player->stop();
+}
+
+int SWPhone::setVideoLevel(int, int resolutionLevel, int width, int height, int videoQuality, int bitrate,
+                           int fps)
+{
+    std::shared_ptr<SWDataSource> source = dataSource();
+    if (!source)
+        return 0;
+    return source->setVideoLevel(resolutionLevel, width, height, videoQuality, bitrate, fps);
+}
+
+void SWPhone::setDiDisplayInput(bool) {}
+
+void SWPhone::onShake()
+{
+    qDebug() << "开始执行摇一摇操作"
+             << "\n";
+    m_shakeStep = 0;
+    shakeTimer->start();
+}
+
+void SWPhone::sendGyroInput()
+{
+    if (m_shakeStep >= m_shakeStepCount) {
+        qDebug() << "摇一摇操作完成"
+                 << "\n";
+        return;
+    }
+    const QVector3D sample = m_gyroSamples[m_shakeStep % 10];
+    std::shared_ptr<SWDataSource> source = dataSource();
+    if (source) {
+        int result = source->sendInputGyro(sample.x() * 20, sample.y() * 20, sample.z() * 20);
+        if (result != 0)
+            qWarning() << "发送陀螺仪数据失败，错误代码：" << result << "\n";
+        else
+            qDebug() << "发送陀螺仪数据成功：" << sample << "\n";
+    } else {
+        qWarning() << "m_datasource 未初始化"
+                   << "\n";
+    }
+    ++m_shakeStep;
+    if (m_shakeStep < m_shakeStepCount)
+        shakeTimer->start();
+}
+
+int SWPhone::sendJoystickDirection(JoystickDirection direction)
+{
+    std::shared_ptr<SWDataSource> source = dataSource();
+    if (!source)
+        return 0;
+    // Left stick: centre 0x8000 on both axes, the chosen one pushed to its end.
+    unsigned int x = 0x8000, y = 0x8000;
+    switch (direction) {
+    case JOYSTICK_UP:
+        y = 0;
+        break;
+    case JOYSTICK_DOWN:
+        y = 0xFFFF;
+        break;
+    case JOYSTICK_LEFT:
+        x = 0;
+        break;
+    case JOYSTICK_RIGHT:
+        x = 0xFFFF;
+        break;
+    }
+    source->sendInputGameController(0, 1, 13, x, y, 0, 0, 0, 0);
+    QThread::msleep(50);
+    source->sendInputGameController(0, 1, 13, x, y, 0, 0, 0, 0);
+    QThread::msleep(50);
+    return source->sendInputGameController(0, 0, 13, 0x8000, 0x8000, 0, 0, 0, 0);
+}
+
+void SWPhone::onReconnecting(int n)
+{
+    qDebug() << "onReconnecting" << n << "\n";
+    emit reconnecting(n);
+}
+
+void SWPhone::onConnected()
+{
+    if (m_view)
+        m_view->setAllowRender(true);
+    emit connected();
+}
+
+void SWPhone::onDisconnected(int code, const char* message)
+{
+    qDebug() << "onDisconnected" << code << message << "\n";
+    emit disconnected(code);
+}
+
+void SWPhone::onDisconnected(int code)
+{
+    emit disconnected(code);
+}
+
+void SWPhone::onPlayInfo(const char* text)
+{
+    emit playInfo(QString::fromUtf8(text));
+}
+
+void SWPhone::onCopyFromRemote(const char* data, int length)
+{
+    emit copyFromRemote(QString::fromUtf8(data, length));
+}
