@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev libx11-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libbenchmark-dev ffmpeg
-  xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk
+  xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool
 )
 
 missing=()

@@ -1,0 +1,27 @@
+#pragma once
+// Keeping the account's device groups and their hot-keys in step between the
+// service and "set_cloud.ini": the requests (form POSTs through httpPostForm,
+// GUI thread) and what each sync step does to the file.
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+inline const QString cloudSettingsFileName = QStringLiteral("set_cloud.ini");
+
+// "/api/user/GetGroupList": ids (decimal) and names in reply order; true when
+// the reply's "data" is an array.
+bool fetchGroupList(QStringList& ids, QStringList& names);
+// "/api/user/GetConfig" for one key: true when the reply's "message" is
+// empty, then value is its "ConfigValue".
+bool fetchUserConfig(const QString& key, QString& value, QString& message);
+// "/api/user/UpdateConfig": true when the service answers "更新成功".
+bool updateUserConfig(const QString& key, const QString& value, QString& message);
+
+// The service's groups into the array "groups": known ids get the service's
+// name, new ones are appended, the others keep their id and key but lose
+// their name; "maxGroupId" becomes the largest id.
+void mergeGroupList(QSettings& settings, const QStringList& ids, const QStringList& names);
+// The service's "groupKey" value into "groupAllKey" and the elements' "key".
+void mergeGroupKeys(QSettings& settings, QString configValue);
+// The file's hot-keys as the compact JSON of the "groupKey" value.
+QString groupKeysValue(QSettings& settings);

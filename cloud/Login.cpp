@@ -1,0 +1,257 @@
+#include "cloud/Login.h"
+
+#include "cloud/AccountInfo.h"
+#include "cloud/GroupSync.h"
+#include "cloud/HttpTransport.h"
+#include "foundation/CloudApi.h"
+#include "foundation/CrashReporting.h"
+#include "foundation/ProcessEnd.h"
+#include "foundation/SharedConstants.h"
+#include "platform/Platform.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+const int refreshTimeoutMs = 10000;
+const int attemptsPerTick = 4;
+const int failedTicksBeforeExit = 13;
+
+QString titleText()
+{
+    QString name = ownExeName.get();
+    const QString suffix = platform::executableSuffix();
+    if (!suffix.isEmpty() && name.endsWith(suffix))
+        name.chop(suffix.size());
+    return name;
+}
+
+} // namespace
+
+Login::Login(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Login"));
+    resize(379, 394);
+    setStyleSheet(QStringLiteral("*{font-family:\"微软雅黑\";background-color:#F6FAFF;}"));
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    grid->addWidget(frame, 0, 0);
+    // The system's title bar stands in for the painted one: it carries the
+    // program's name and its close button rejects the dialog.
+    setWindowTitle(titleText());
+    hide();
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+
+    loginView = new QWebEngineView(this);
+    QWebEngineSettings* settings = loginView->page()->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
+    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
+    loginView->setContextMenuPolicy(Qt::NoContextMenu);
+    loginView->load(loginPageUrl());
+
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(1);
+    auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(loginView);
+
+    connect(loginView, &QWebEngineView::urlChanged, this, &Login::onUrlChanged);
+    QWebEngineCookieStore* cookies = loginView->page()->profile()->cookieStore();
+    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, &Login::onCookieAdded);
+    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &Login::onCookieRemoved);
+}
+
+QUrl Login::loginPageUrl()
+{
+    return QUrl(tokenServiceBaseUrl() + QStringLiteral("/static/#/Login"));
+}
+
+bool Login::isTokenServiceAddress(const QUrl& url)
+{
+    const QUrl service(tokenServiceBaseUrl());
+    const int defaultPort = service.scheme() == QLatin1String("https") ? 443 : 80;
+    return url.isValid() && !service.host().isEmpty() && url.scheme() == service.scheme() &&
+           url.host() == service.host() && url.port(defaultPort) == service.port(defaultPort);
+}
+
+void Login::setToken(const QString& token)
+{
+    sessionToken.set(token);
+    updateCrashReportToken();
+}
+
+void Login::startRefreshTimer()
+{
+    refreshTimers << startTimer(refreshIntervalMs, Qt::CoarseTimer);
+}
+
+void Login::LoginFromToken()
+{
+    refreshGroupList();
+    DownloadGroupKey();
+    refreshUserInfo();
+    startRefreshTimer();
+    isTokenValid();
+}
+
+bool Login::refreshToken()
+{
+    const QString token = sessionToken.get();
+    const QString reply = httpGetCurl(tokenServiceBaseUrl() + QStringLiteral("/api/refreshToken?token=") +
+                                          QString::fromLatin1(QUrl::toPercentEncoding(token)),
+                                      refreshTimeoutMs);
+    if (reply.isEmpty())
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
+    if (!document.isObject())
+        return false;
+    // A reply whose token is empty or no text brings no new token.
+    const QString fresh = document.object().value(QLatin1String("token")).toString();
+    if (fresh.isEmpty())
+        return false;
+    setToken(fresh);
+    return true;
+}
+
+bool Login::isTokenValid()
+{
+    if (sessionToken.get().isEmpty())
+        return false;
+    return refreshToken();
+}
+
+void Login::onPageLoadFinished(bool)
+{
+    show();
+}
+
+void Login::onUrlChanged(QUrl newUrl)
+{
+    const QString text = newUrl.toString();
+    const int marker = text.indexOf(QLatin1String("?token="));
+    // Only the token service's own page may sign a user in, and only with a token.
+    const bool signedIn = marker >= 0 && isTokenServiceAddress(newUrl) &&
+                          text.size() > text.indexOf(QLatin1String("token=")) + 6;
+    if (!signedIn) {
+        setFixedHeight(text == loginPageUrl().toString() ? 338 : 420);
+        return;
+    }
+    setToken(text.mid(text.indexOf(QLatin1String("token=")) + 6));
+    refreshGroupList();
+    DownloadGroupKey();
+    refreshUserInfo();
+    startRefreshTimer();
+    isTokenValid();
+    accept();
+}
+
+void Login::onCookieAdded(QNetworkCookie) {}
+
+void Login::onCookieRemoved(QNetworkCookie) {}
+
+void Login::refreshGroupList()
+{
+    QStringList ids;
+    QStringList names;
+    if (!fetchGroupList(ids, names))
+        return;
+    QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
+    mergeGroupList(settings, ids, names);
+}
+
+void Login::uploadGroupKey()
+{
+    QString value;
+    {
+        QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
+        value = groupKeysValue(settings);
+    }
+    QString message;
+    if (!updateUserConfig(QStringLiteral("groupKey"), value, message))
+        qDebug().noquote().nospace() << "Upload Group Key Error: " << message << '\n';
+}
+
+void Login::DownloadGroupKey()
+{
+    QString value;
+    QString message;
+    if (!fetchUserConfig(QStringLiteral("groupKey"), value, message)) {
+        qDebug().noquote().nospace() << "DownloadGroupKey Error: " << message << '\n';
+        return;
+    }
+    QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
+    mergeGroupKeys(settings, value);
+}
+
+void Login::refreshUserInfo()
+{
+    QString message;
+    // A success of the web API ("成功" in its message) counts as one here too.
+    if (fetchUserInfo(cloudApiMutex(), userRecord, message)) {
+        userInfo.set(userRecord);
+        qDebug().noquote().nospace() << "InviterName: " << userRecord.PCCloudName << '\n';
+    } else {
+        qDebug().noquote().nospace() << "refreshUserInfo Error: " << message << '\n';
+    }
+}
+
+void Login::refreshSoftwareInfo()
+{
+    QString message;
+    if (!fetchSoftwareInfo(cloudApiMutex(), softwareRecord, message))
+        qDebug().noquote().nospace() << "refreshSoftwareInfo Error: " << message << '\n';
+}
+
+SoftwareInfo Login::getSoftwareInfo()
+{
+    return softwareRecord;
+}
+
+UserInfo Login::getUserInfo()
+{
+    return userRecord;
+}
+
+void Login::timerEvent(QTimerEvent* event)
+{
+    if (!refreshTimers.contains(event->timerId())) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    for (int attempt = 0; attempt < attemptsPerTick && !sessionToken.get().isEmpty(); ++attempt) {
+        if (refreshToken()) {
+            refreshFailCount = 0;
+            return;
+        }
+    }
+    if (++refreshFailCount >= failedTicksBeforeExit) {
+        qDebug().noquote().nospace() << "无效, 请重新登录" << '\n';
+        endProcess(0);
+    }
+}

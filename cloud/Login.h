@@ -1,0 +1,65 @@
+#pragma once
+// The client's session with the cloud-phone service: the sign-in dialog with
+// the token service's login page, the token refresh every minute, the user
+// and software records and the group synchronisation. One object, a child of
+// the main window, lives hidden for the life of the process once signed in.
+// GUI thread only.
+#include "cloud/SoftwareInfo.h"
+#include "foundation/SessionGlobals.h"
+
+#include <QDialog>
+#include <QList>
+#include <QNetworkCookie>
+#include <QUrl>
+
+class QFrame;
+class QWebEngineView;
+
+class Login : public QDialog {
+    Q_OBJECT
+public:
+    explicit Login(QWidget* parent);
+
+    // Length of the refresh tick; 60000 ms unless changed before sign-in.
+    void setRefreshInterval(int ms) { refreshIntervalMs = ms; }
+    int failedRefreshTicks() const { return refreshFailCount; }
+    QWebEngineView* view() const { return loginView; }
+
+    // The address of the login page, and whether an address belongs to the
+    // token service (same scheme, host and port), whose "?token=" alone signs
+    // a user in.
+    static QUrl loginPageUrl();
+    static bool isTokenServiceAddress(const QUrl& url);
+
+public slots:
+    void LoginFromToken();
+    bool isTokenValid();
+    void onPageLoadFinished(bool success);
+    void onUrlChanged(QUrl newUrl);
+    void onCookieAdded(QNetworkCookie cookie);
+    void onCookieRemoved(QNetworkCookie cookie);
+    void refreshGroupList();
+    void uploadGroupKey();
+    void DownloadGroupKey();
+    void refreshUserInfo();
+    void refreshSoftwareInfo();
+    SoftwareInfo getSoftwareInfo();
+    UserInfo getUserInfo();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // One request of the token service; true when it gave a new token.
+    bool refreshToken();
+    void setToken(const QString& token);
+    void startRefreshTimer();
+
+    QFrame* frame = nullptr;
+    QWebEngineView* loginView = nullptr;
+    int refreshFailCount = 0;
+    int refreshIntervalMs = 60000;
+    QList<int> refreshTimers;
+    UserInfo userRecord;
+    SoftwareInfo softwareRecord;
+};

@@ -1,0 +1,109 @@
+#include "mainwindow/MainWindow.h"
+
+#include "cloud/Login.h"
+#include "foundation/Options.h"
+#include "foundation/ProcessEnd.h"
+#include "foundation/SessionGlobals.h"
+#include "mainwindow/MainWindowForm.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QIcon>
+#include <QThread>
+#include <QUdpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    initUI();
+
+    commandSocket = new QUdpSocket(this);
+    // One receiver only: a second socket on the port would take datagrams meant for this one.
+    commandSocket->bind(QHostAddress::LocalHost, appCommandPort, QAbstractSocket::DontShareAddress);
+    connect(commandSocket, &QUdpSocket::readyRead, this, &MainWindow::readPendingDatagrams);
+
+    const QIcon logo(QStringLiteral(":/resource/ico/logo.png"));
+    setWindowIcon(logo);
+    QApplication::setWindowIcon(logo);
+
+    login = new Login(this);
+    login->refreshSoftwareInfo();
+
+    bool loginRejected = false;
+    if (login->isTokenValid()) {
+        login->LoginFromToken();
+        setVisible(false);
+    } else if (login->exec() != QDialog::Accepted) {
+        loginRejected = true;
+    }
+
+    setWindowTitle(windowTitleText());
+
+    webView = new QWebEngineView(this);
+    webView->hide();
+    QWebEngineSettings* settings = webView->page()->settings();
+    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
+    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
+    webView->setContextMenuPolicy(Qt::NoContextMenu);
+
+    qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
+    qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
+
+    if (showMax.get())
+        showMaximized();
+    if (loginRejected) {
+        hide();
+        QThread::msleep(2000);
+        endProcess(0);
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    delete login;
+    login = nullptr;
+    delete ui;
+    ui = nullptr;
+    hide();
+    QThread::sleep(1);
+    endProcess(0);
+}
+
+void MainWindow::initUI()
+{
+    ui = new MainWindowForm;
+    ui->setupUi(this);
+}
+
+QString MainWindow::windowTitleText() const
+{
+    const QString name = userInfo.get().PCCloudName;
+    return name.isEmpty() ? QStringLiteral("Kiv云手机") : name;
+}
+
+void MainWindow::readPendingDatagrams()
+{
+    while (commandSocket->hasPendingDatagrams()) {
+        QByteArray datagram(static_cast<int>(qMax<qint64>(0, commandSocket->pendingDatagramSize())), '\0');
+        commandSocket->readDatagram(datagram.data(), datagram.size());
+        const QStringList fields = QString::fromUtf8(datagram).split(QLatin1Char(','));
+        if (fields.first() == QLatin1String("RAISE") && oppositeExeName.get().isEmpty()) {
+            if (isMaximized())
+                showMaximized();
+            else
+                showNormal();
+            raise();
+            activateWindow();
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The main window's form block: one pointer per widget of the form, built the
+// way a designer form is set up. GUI thread; owned by the main window.
+class QMainWindow;
+class QWidget;
+
+class MainWindowForm {
+public:
+    void setupUi(QMainWindow* window);
+
+    QWidget* widget = nullptr; // the central widget
+};
