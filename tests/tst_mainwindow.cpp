@@ -1,0 +1,156 @@
+// The main window's construction against simcloud: the sign-in from a token
+// sends the requests in their order and keeps the window hidden, "RAISE"
+// brings it to the front, and without a token the login page signs the user
+// in. Windows made here are never destroyed: the destructor ends the process.
+#include "cloud/Login.h"
+#include "foundation/GraphicsSetup.h"
+#include "foundation/SessionGlobals.h"
+#include "mainwindow/MainWindow.h"
+#include "tests/support/SimCloud.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString fixtureToken = QStringLiteral("tok-demo-fixture");
+
+QJsonArray apiRequests(const QJsonArray& requests)
+{
+    QJsonArray api;
+    for (const QJsonValue& r : requests)
+        if (r.toObject().value("path").toString().startsWith(QLatin1String("/api/")))
+            api.append(r);
+    return api;
+}
+
+void sendCommand(const QByteArray& datagram)
+{
+    QUdpSocket socket;
+    socket.writeDatagram(datagram, QHostAddress::LocalHost, appCommandPort);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void signInFromTokenInOrder();
+    void raiseBringsTheWindowBack();
+    void signInThroughTheLoginPage();
+
+private:
+    SimCloud sim;
+    QTemporaryDir workDir;
+    MainWindow* signedInWindow = nullptr;
+};
+
+void TestMainWindow::initTestCase()
+{
+    // As the program-file check leaves it for a folder without a sibling.
+    oppositeExeName.set(QString());
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    QVERIFY(sim.start());
+}
+
+void TestMainWindow::signInFromTokenInOrder()
+{
+    sim.clearRequests();
+    sessionToken.set(fixtureToken);
+    signedInWindow = new MainWindow;
+    QVERIFY(!signedInWindow->isVisible());
+    QCOMPARE(signedInWindow->windowTitle(), QStringLiteral("云手机"));
+
+    const QJsonArray api = apiRequests(sim.requests());
+    QStringList calls;
+    for (const QJsonValue& r : api)
+        calls << r.toObject().value("method").toString() + " " + r.toObject().value("path").toString();
+    QCOMPARE(calls,
+             (QStringList{"GET /api/SoftwareInfo", "GET /api/refreshToken", "POST /api/user/GetGroupList",
+                          "POST /api/user/GetConfig", "POST /api/user/GetInfo", "GET /api/refreshToken"}));
+    QCOMPARE(api[0].toObject().value("body").toString(), QString());
+    QCOMPARE(api[1].toObject().value("query").toString(), "token=" + fixtureToken);
+    // Everything after the first refresh uses the token it brought.
+    const QString renewed = api[2].toObject().value("body").toString().mid(6);
+    QVERIFY(renewed.startsWith(QLatin1String("tok-demo-")) && renewed != fixtureToken);
+    QCOMPARE(api[4].toObject().value("body").toString(), "token=" + renewed);
+    QCOMPARE(api[5].toObject().value("query").toString(), "token=" + renewed);
+    QVERIFY(sessionToken.get() != renewed);
+    QCOMPARE(userInfo.get().UID, 10086);
+}
+
+void TestMainWindow::raiseBringsTheWindowBack()
+{
+    QVERIFY(signedInWindow);
+    sendCommand("raise");
+    sendCommand("SHOUT");
+    QTest::qWait(300);
+    QVERIFY(!signedInWindow->isVisible());
+    sendCommand("RAISE");
+    QTRY_VERIFY(signedInWindow->isVisible());
+    QVERIFY(!signedInWindow->isMaximized());
+}
+
+void TestMainWindow::signInThroughTheLoginPage()
+{
+    sessionToken.set(QString());
+    userInfo.set(UserInfo());
+    sim.clearRequests();
+    // The constructor waits in the modal login page; the user signs in there
+    // once the page is loaded (now or later).
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&user] {
+        auto* login = qobject_cast<Login*>(QApplication::activeModalWidget());
+        if (!login)
+            return;
+        user.stop();
+        const auto fill = [login] {
+            login->view()->page()->runJavaScript(
+                QStringLiteral("(function () {"
+                               "  var user = document.getElementById('username');"
+                               "  if (!user || user.value) return;"
+                               "  user.value = 'demo';"
+                               "  document.getElementById('password').value = 'demo123';"
+                               "  document.getElementById('submit').click();"
+                               "})();"));
+        };
+        connect(login->view(), &QWebEngineView::loadFinished, login, fill);
+        fill();
+    });
+    user.start(100);
+    auto* window = new MainWindow;
+    QVERIFY(!user.isActive());
+    QVERIFY(sessionToken.get().startsWith(QLatin1String("tok-demo-")));
+    QCOMPARE(userInfo.get().UID, 10086);
+    QCOMPARE(window->windowTitle(), QStringLiteral("云手机"));
+    // main shows it; the constructor does not.
+    QVERIFY(!window->isVisible());
+    QVERIFY(!sim.requests(QStringLiteral("/static/login")).isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir webData;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
+    configureGraphicsBeforeApplication();
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    const int result = QTest::qExec(&test, argc, argv);
+    // The windows are still alive; their destructor would end the process.
+    std::fflush(stdout);
+    std::_Exit(result);
+}
+
+#include "tst_mainwindow.moc"
