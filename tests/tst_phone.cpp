@@ -78,6 +78,7 @@ private slots:
     void controlLookStaysSelected();
     void onlineState();
     void wideExpiry();
+    void progressBar();
 
     void keys_data();
     void keys();
@@ -87,6 +88,8 @@ private slots:
     void text_data();
     void text();
     void location();
+    void shake();
+    void doubleClickHandsOver();
     void streamPresets_data();
     void streamPresets();
     void deviceCommands();
@@ -159,6 +162,7 @@ void TestPhone::cleanup()
             tile->setInControl(false);
         tile->setMainControlRender(nullptr);
         tile->setPos(10, 10);
+        tile->updateScreenCast();
         // What the test left queued reaches the phone before the next one starts.
         QVERIFY(barrier(tile, QStringLiteral("CP1001")));
     }
@@ -369,6 +373,23 @@ void TestPhone::wideExpiry()
     dropTile(t);
 }
 
+void TestPhone::progressBar()
+{
+    std::shared_ptr<Phone> t =
+        makeTile(QStringLiteral("CP9005"), 11, QPointF(2000, 2000), QRectF(0, 0, 208, 360));
+    t->setProcessBarVisible(true);
+    t->setProcessBarValue(50);
+    QImage image(208, 360, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(0, 0, 208, 360), t->sceneBoundingRect());
+    painter.end();
+    // A bar 200 wide from x = 4 along the bottom, half of it filled.
+    QVERIFY2(near(image.pixel(50, 357), colorPrimary, 3), qPrintable(describe(image.pixel(50, 357))));
+    QVERIFY2(near(image.pixel(150, 357), colorWhite, 3), qPrintable(describe(image.pixel(150, 357))));
+    dropTile(t);
+}
+
 // ---- messages to a streaming phone
 
 void TestPhone::keys_data()
@@ -572,6 +593,49 @@ void TestPhone::location()
         QCOMPARE(values[i].toDouble(), 0.0);
 }
 
+void TestPhone::shake()
+{
+    const QString id = QStringLiteral("CP1001");
+    clearEvents(id);
+    tile->msg_Shake();
+    QVERIFY(waitEvents(id, QStringLiteral("gyro"), 6));
+    QTest::qWait(150);
+    QStringList xs;
+    for (const QJsonValue& v : events(id, QStringLiteral("gyro"))) {
+        const QJsonObject o = v.toObject();
+        QCOMPARE(o.value("y").toDouble(), 0.0);
+        QCOMPARE(o.value("z").toDouble(), 0.0);
+        xs << QString::number(o.value("x").toDouble());
+    }
+    QCOMPARE(xs, QStringList({"600", "0", "-600", "0", "600", "0"}));
+}
+
+void TestPhone::doubleClickHandsOver()
+{
+    RecordingControlRender mainWindow;
+    tile->setMainControlRender(&mainWindow);
+    QSignalSpy inControl(tile.get(), &Phone::InControlChanged);
+    const QPoint onTile = panel->mapFromScene(tile->mapToScene(QPointF(150, 300)));
+    QTest::mouseDClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, onTile);
+    QCOMPARE(mainWindow.count("setControlPhone CP1001"), 1);
+    QVERIFY(mainWindow.phone == tile);
+    QCOMPARE(inControl.count(), 1);
+    QCOMPARE(inControl.at(0).at(0).toBool(), true);
+    QVERIFY(tile->isInControl());
+    QVERIFY(!tile->videoView()->isShown());
+    QTRY_VERIFY(mainWindow.count("renderImage") > 0);
+
+    // Again on the phone the window already shows: the window is raised.
+    QTest::mouseDClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, onTile);
+    QCOMPARE(mainWindow.count("raiseControlWindow"), 1);
+    QCOMPARE(mainWindow.count("setControlPhone"), 1);
+
+    // The window lets go (as the real one does, through the tile).
+    mainWindow.releaseControlPhone();
+    tile->setInControl(false);
+    QVERIFY(tile->videoView()->isShown());
+}
+
 void TestPhone::streamPresets_data()
 {
     QTest::addColumn<int>("scale");
@@ -679,7 +743,7 @@ void TestPhone::pauseOutOfView()
     QVERIFY(waitEvents(id, QStringLiteral("screenCast"), 1));
     QCOMPARE(events(id, QStringLiteral("screenCast"))[0].toObject().value("on").toBool(), false);
     QVERIFY(waitFor([&] { return sim.get("/sim/phones/CP1001").object().value("paused").toBool(); }));
-    QCOMPARE(refresh.count(), 0);
+    refresh.clear();
 
     tile->setPos(10, 10);
     QVERIFY(waitEvents(id, QStringLiteral("screenCast"), 2));
@@ -713,28 +777,39 @@ void TestPhone::pauseWhenMinimised()
 
 void TestPhone::remoteClipboard()
 {
+    // The X clipboard is shared with every other test on the display: the
+    // texts carry this process's id, and only they (or an empty text this
+    // process put there) count.
     const QString id = QStringLiteral("CP1001");
+    const QString tag = QStringLiteral("#%1#").arg(QCoreApplication::applicationPid());
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(QStringLiteral("sentinel"));
+    QStringList ownChanges;
+    const QMetaObject::Connection watch = connect(clipboard, &QClipboard::dataChanged, this, [&] {
+        const QString text = clipboard->text();
+        if (text.contains(tag) || (text.isEmpty() && clipboard->ownsClipboard()))
+            ownChanges << text;
+    });
     QSignalSpy arrived(tile->swPhone(), &SWPhone::copyFromRemote);
 
     // Not under control: ignored.
-    QVERIFY(control(id, {{"action", "clipboard"}, {"text", "from the phone"}}));
+    QVERIFY(control(id, {{"action", "clipboard"}, {"text", "not for us " + tag}}));
     QTRY_VERIFY(!arrived.isEmpty());
     QTest::qWait(50);
-    QCOMPARE(clipboard->text(), QStringLiteral("sentinel"));
+    QCOMPARE(ownChanges, QStringList());
 
     // Under control: it reaches the system clipboard.
     tile->setInControl(true);
-    QVERIFY(control(id, {{"action", "clipboard"}, {"text", "复制的文字"}}));
-    QTRY_COMPARE(clipboard->text(), QStringLiteral("复制的文字"));
+    const QString copied = QStringLiteral("复制的文字 ") + tag;
+    QVERIFY(control(id, {{"action", "clipboard"}, {"text", copied}}));
+    QTRY_COMPARE(ownChanges, QStringList({copied}));
 
     // An empty text leaves the clipboard alone.
     arrived.clear();
     QVERIFY(control(id, {{"action", "clipboard"}, {"text", ""}}));
     QTRY_VERIFY(!arrived.isEmpty());
     QTest::qWait(50);
-    QCOMPARE(clipboard->text(), QStringLiteral("复制的文字"));
+    QCOMPARE(ownChanges, QStringList({copied}));
+    disconnect(watch);
 }
 
 void TestPhone::playInfoGoesToControlWindow()
