@@ -12,7 +12,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -23,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace proto = swplay::proto;
 
@@ -53,7 +53,7 @@ public:
 
     QList<Event> events() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return list;
     }
     QStringList kinds() const
@@ -76,10 +76,10 @@ public:
 private:
     void add(const QString& kind, int value, const QByteArray& text = {})
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         list.append({kind, value, text});
     }
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QList<Event> list;
 };
 

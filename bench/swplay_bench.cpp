@@ -1,0 +1,563 @@
+// Streaming benchmarks of swplay against simcloud's phones over loopback:
+//  - one phone at 720x1280 / 30 fps: frames delivered per second and the
+//    latency from the phone's capture to the display's frame hook;
+//  - 1, 8, 32, 64 phones at 288x512 / 8 fps (the tile size): the client's CPU
+//    time per delivered frame and whether any stream falls behind;
+//  - decode and conversion of a recorded stream by the library against
+//    `ffmpeg -threads 1 -benchmark` decoding the same file.
+// Prints Google Benchmark's table, then one summary table with the targets.
+// BENCH_SECONDS sets the measuring time of each streaming case (default 5).
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "swplay/FrameConverter.h"
+#include "swplay/H264Decoder.h"
+#include "swplay/Protocol.h"
+#include "swplay/SWDataSource.h"
+#include "swplay/SWDataSourceListener.h"
+#include "swplay/SWPlayer.h"
+#include "swplay/VideoDisplayWinBase.h"
+#include "swplay/VideoPipeline.h"
+
+namespace proto = swplay::proto;
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int64_t epochUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double measureSeconds()
+{
+    const char* s = std::getenv("BENCH_SECONDS");
+    double v = s ? std::atof(s) : 0;
+    return v > 0 ? v : 5.0;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(p * double(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+// simcloud in its own process, with the 64-phone fixture.
+class SimCloud {
+public:
+    bool start()
+    {
+        pipe_ = popen("exec " SIMCLOUD_BIN " --port 0 --fixture bench64 2>/dev/null", "r");
+        if (!pipe_)
+            return false;
+        char line[256];
+        if (!fgets(line, sizeof line, pipe_))
+            return false;
+        json ports = json::parse(line, nullptr, false);
+        if (!ports.is_object())
+            return false;
+        http = ports.value("http", 0);
+        phones = ports.value("phones", 0);
+        return http > 0 && phones > 0;
+    }
+    ~SimCloud()
+    {
+        if (!pipe_)
+            return;
+        post("/sim/quit", json::object());
+        pclose(pipe_);
+    }
+    json get(const std::string& path) const
+    {
+        httplib::Client c("127.0.0.1", http);
+        auto r = c.Get(path.c_str());
+        return r ? json::parse(r->body, nullptr, false) : json();
+    }
+    void post(const std::string& path, const json& body) const
+    {
+        httplib::Client c("127.0.0.1", http);
+        c.Post(path.c_str(), body.dump(), "application/json");
+    }
+    void animate(const std::string& id, bool on) const
+    {
+        post("/sim/phones/" + id + "/control", {{"action", "animate"}, {"on", on}});
+    }
+
+    int http = 0;
+    int phones = 0;
+
+private:
+    FILE* pipe_ = nullptr;
+};
+
+SimCloud sim;
+json phoneList;
+
+class CountingListener : public SWDataSourceListener {
+public:
+    std::atomic<int> connected{0};
+    std::atomic<int> lost{0};
+    void onConnected() override { ++connected; }
+    void onDisconnected(int, const char*) override { ++lost; }
+};
+
+// Counts frames and keeps the capture-to-hook latency of each.
+class BenchDisplay : public VideoDisplayWinBase {
+public:
+    void onFrameReady() override
+    {
+        lockFrameBuffer();
+        const uint32_t* pixels = reinterpret_cast<const uint32_t*>(getFrameBuffer());
+        volatile uint32_t touch = pixels ? pixels[getFrameWidth() * getFrameHeight() / 2] : 0;
+        (void)touch;
+        const double latencyMs = (epochUs() - getFrameCaptureTime()) / 1000.0;
+        unlockFrameBuffer();
+        std::lock_guard<std::mutex> lock(mutex);
+        ++frames;
+        if (recording)
+            latencies.push_back(latencyMs);
+    }
+    void beginMeasuring()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames = 0;
+        latencies.clear();
+        recording = true;
+    }
+    std::mutex mutex;
+    int frames = 0;
+    bool recording = false;
+    std::vector<double> latencies;
+};
+
+struct Stream {
+    CountingListener listener;
+    BenchDisplay display;
+    std::shared_ptr<SWPlayer> player = std::make_shared<SWPlayer>();
+    std::shared_ptr<SWDataSource> source;
+
+    Stream(const json& phone, int width, int height, int fps, int kbps)
+    {
+        source = std::make_shared<SWDataSource>(player->getId(), &listener);
+        source->setLoginParams("127.0.0.1", uint16_t(sim.phones), 0,
+                               phone["sessionId"].get<std::string>().c_str(),
+                               phone["instanceCode"].get<std::string>().c_str(), 0);
+        source->setReconnectable(false);
+        source->setPlayParams("", -1, 0, 0, 5, 0, 0, 0, 5, 5, 1, 1, 0);
+        source->setBusinessType(1);
+        source->setVideoLevel(0, width, height, 0, kbps, fps);
+        display.setDstFormat(-1, width, height, 0);
+        player->setDataSource(source);
+        player->setDisplay(&display);
+        player->start();
+    }
+    ~Stream()
+    {
+        player->detachDataSource();
+        player->stop();
+    }
+};
+
+struct StreamResult {
+    int streams = 0;
+    double seconds = 0;
+    int frames = 0;
+    double minFps = 0;
+    double fps = 0; // per stream, on average
+    double latencyMedianMs = 0;
+    double latencyP95Ms = 0;
+    double cpuUsPerFrame = 0;
+    int behind = 0;
+    int lost = 0;
+};
+
+StreamResult runStreams(int n, int width, int height, int fps, int kbps)
+{
+    StreamResult r;
+    r.streams = n;
+    std::vector<std::unique_ptr<Stream>> streams;
+    for (int i = 0; i < n; ++i) {
+        sim.animate(phoneList[i]["id"], true);
+        streams.push_back(std::make_unique<Stream>(phoneList[i], width, height, fps, kbps));
+    }
+    // Until every stream shows pictures, then one second to settle.
+    auto until = Clock::now() + std::chrono::seconds(10);
+    for (auto& s : streams)
+        while (Clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> lock(s->display.mutex);
+                if (s->display.frames > 0)
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    for (auto& s : streams)
+        s->display.beginMeasuring();
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(measureSeconds()));
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+    std::vector<double> all;
+    r.minFps = 1e9;
+    for (auto& s : streams) {
+        std::lock_guard<std::mutex> lock(s->display.mutex);
+        s->display.recording = false;
+        const double streamFps = s->display.frames / r.seconds;
+        r.minFps = std::min(r.minFps, streamFps);
+        r.frames += s->display.frames;
+        // Behind: short of the rate, or pictures arriving late.
+        if (streamFps < 0.9 * fps || percentile(s->display.latencies, 0.95) > 250)
+            ++r.behind;
+        all.insert(all.end(), s->display.latencies.begin(), s->display.latencies.end());
+        r.lost += s->listener.lost;
+    }
+    r.fps = r.frames / r.seconds / n;
+    r.latencyMedianMs = percentile(all, 0.5);
+    r.latencyP95Ms = percentile(all, 0.95);
+    r.cpuUsPerFrame = r.frames ? cpu * 1e6 / r.frames : 0;
+    streams.clear();
+    for (int i = 0; i < n; ++i)
+        sim.animate(phoneList[i]["id"], false);
+    return r;
+}
+
+// ---- the recorded stream ----------------------------------------------------
+
+bool readAll(int fd, uint8_t* p, size_t n)
+{
+    while (n) {
+        ssize_t r = recv(fd, p, n, 0);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+// Logs in like the library and keeps the H.264 access units the phone sends.
+std::vector<std::vector<uint8_t>> recordStream(const json& phone, int frames)
+{
+    std::vector<std::vector<uint8_t>> units;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(sim.phones));
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return units;
+    }
+    proto::LoginMsg login;
+    login.businessType = 1;
+    login.level = {0, 720, 1280, 0, 4096, 60};
+    login.instanceCode = phone["instanceCode"];
+    login.sessionId = phone["sessionId"];
+    auto wire = proto::encode(login);
+    send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
+    std::vector<uint8_t> payload;
+    while (int(units.size()) < frames) {
+        uint8_t head[proto::kHeaderSize];
+        proto::Header h;
+        if (!readAll(fd, head, sizeof head) || !proto::parseHeader(head, h))
+            break;
+        payload.resize(h.length);
+        if (!readAll(fd, payload.data(), payload.size()))
+            break;
+        proto::VideoFrameHead vh;
+        const uint8_t* data;
+        size_t len;
+        if (h.type == proto::MsgType::VideoFrame &&
+            proto::decodeVideoFrame(payload.data(), payload.size(), vh, data, len))
+            units.emplace_back(data, data + len);
+    }
+    close(fd);
+    return units;
+}
+
+struct DecodeResult {
+    int frames = 0;
+    double pipelineFps = 0;
+    int pipelineFrames = 0;
+    double libraryFps = 0;
+    double libraryDecodeOnlyFps = 0;
+    double ffmpegFps = 0;
+    double ffmpegRealFps = 0;
+    double ratio = 0;
+    bool ffmpegRan = false;
+};
+
+double libraryFps(const std::vector<std::vector<uint8_t>>& units, bool convert, int& frames)
+{
+    double best = 0;
+    std::vector<uint32_t> pixels(720 * 1280);
+    {
+        swplay::H264Decoder decoder;
+        swplay::FrameConverter converter;
+        int n = 0;
+        const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (const auto& u : units)
+            decoder.decode(u.data(), u.size(), 0, [&](AVFrame* f) {
+                if (convert)
+                    converter.convert(f, pixels.data(), 720, 1280);
+                ++n;
+            });
+        const double t = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        frames = n;
+        best = std::max(best, n / t);
+    }
+    return best;
+}
+
+class CountingDisplay : public VideoDisplayWinBase {
+public:
+    std::atomic<int> frames{0};
+    void onFrameReady() override { ++frames; }
+};
+
+// The library's own path: its decode thread and its render thread, which
+// converts into the display. Packets go in as fast as the decoder takes them.
+double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converted)
+{
+    double best = 0;
+    {
+        CountingDisplay display;
+        display.setDstFormat(-1, 720, 1280, 0);
+        swplay::VideoPipeline pipeline(&display);
+        pipeline.start();
+        pipeline.onStreamStart();
+        const auto t0 = Clock::now();
+        for (size_t i = 0; i < units.size(); ++i) {
+            // As a network thread would: ahead of the decoder, below the queue's bound.
+            while (i - pipeline.picturesDecoded() >= 40)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            pipeline.onVideoPacket(units[i].data(), units[i].size(), 0, i == 0);
+        }
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < until &&
+               (pipeline.picturesDecoded() < units.size() ||
+                display.frames + pipeline.picturesDropped() < pipeline.picturesDecoded()))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        pipeline.stop();
+        converted = display.frames;
+        best = std::max(best, display.frames / t);
+    }
+    return best;
+}
+
+// ffmpeg's own figures for one run: user plus system time, and real time.
+bool runFfmpeg(const std::string& command, double& cpu, double& real)
+{
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return false;
+    char line[1024];
+    double utime = 0, stime = 0, rtime = 0;
+    bool found = false;
+    while (fgets(line, sizeof line, p)) {
+        const char* b = strstr(line, "bench: utime=");
+        if (b && sscanf(b, "bench: utime=%lfs stime=%lfs rtime=%lfs", &utime, &stime, &rtime) == 3)
+            found = true;
+    }
+    pclose(p);
+    cpu = utime + stime;
+    real = rtime;
+    return found;
+}
+
+DecodeResult runDecode(std::string& ffmpegCommand)
+{
+    DecodeResult r;
+    sim.animate(phoneList[0]["id"], true);
+    auto units = recordStream(phoneList[0], 600);
+    sim.animate(phoneList[0]["id"], false);
+    char dir[] = "/tmp/swplay-bench-XXXXXX";
+    if (units.empty() || !mkdtemp(dir))
+        return r;
+    const std::string file = std::string(dir) + "/recorded.h264";
+    FILE* f = fopen(file.c_str(), "wb");
+    for (const auto& u : units)
+        fwrite(u.data(), 1, u.size(), f);
+    fclose(f);
+
+    ffmpegCommand = "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -f null -";
+    // ffmpeg's start-up (probing, opening) is taken out: a run of one frame is subtracted.
+    const std::string oneFrame =
+        "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -frames:v 1 -f null -";
+    // Rounds interleaved, best of each, so that a busy moment of the machine hits all alike.
+    for (int round = 0; round < 7; ++round) {
+        r.pipelineFps = std::max(r.pipelineFps, pipelineFps(units, r.pipelineFrames));
+        r.libraryFps = std::max(r.libraryFps, libraryFps(units, true, r.frames));
+        int decodedOnly = 0;
+        r.libraryDecodeOnlyFps = std::max(r.libraryDecodeOnlyFps, libraryFps(units, false, decodedOnly));
+        double cpu, real, cpu1, real1;
+        if (runFfmpeg(ffmpegCommand, cpu, real) && runFfmpeg(oneFrame, cpu1, real1) && cpu > cpu1) {
+            r.ffmpegRan = true;
+            r.ffmpegFps = std::max(r.ffmpegFps, (r.frames - 1) / (cpu - cpu1));
+            r.ffmpegRealFps = std::max(r.ffmpegRealFps, (r.frames - 1) / std::max(1e-6, real - real1));
+        }
+    }
+    r.ratio = r.ffmpegFps > 0 ? r.pipelineFps / r.ffmpegFps : 0;
+    unlink(file.c_str());
+    rmdir(dir);
+    return r;
+}
+
+StreamResult big;
+std::vector<StreamResult> small;
+DecodeResult decode;
+std::string ffmpegCommand;
+
+void setStreamCounters(benchmark::State& state, const StreamResult& r)
+{
+    state.counters["fps_per_stream"] = r.fps;
+    state.counters["min_fps"] = r.minFps;
+    state.counters["lat_median_ms"] = r.latencyMedianMs;
+    state.counters["lat_p95_ms"] = r.latencyP95Ms;
+    state.counters["cpu_us_per_frame"] = r.cpuUsPerFrame;
+    state.counters["behind"] = r.behind;
+}
+
+void BM_Stream720p30(benchmark::State& state)
+{
+    for (auto _ : state)
+        big = runStreams(1, 720, 1280, 30, 4096);
+    setStreamCounters(state, big);
+}
+
+void BM_Tiles288p8(benchmark::State& state)
+{
+    StreamResult r;
+    for (auto _ : state)
+        r = runStreams(int(state.range(0)), 288, 512, 8, 1024);
+    small.push_back(r);
+    setStreamCounters(state, r);
+}
+
+void BM_DecodeConvert720p(benchmark::State& state)
+{
+    for (auto _ : state)
+        decode = runDecode(ffmpegCommand);
+    state.counters["frames"] = decode.frames;
+    state.counters["pipeline_fps"] = decode.pipelineFps;
+    state.counters["one_thread_fps"] = decode.libraryFps;
+    state.counters["decode_only_fps"] = decode.libraryDecodeOnlyFps;
+    state.counters["ffmpeg_fps"] = decode.ffmpegFps;
+    state.counters["ratio"] = decode.ratio;
+}
+
+const char* verdict(bool ok)
+{
+    return ok ? "yes" : "NO";
+}
+
+void printSummary()
+{
+    std::printf("\n%-46s %12s %14s %5s\n", "measure", "value", "target", "met");
+    std::printf("%s\n", std::string(80, '-').c_str());
+    if (big.streams) {
+        std::printf("%-46s %12.1f %14s %5s\n", "1 phone 720x1280@30: frames/s delivered", big.fps, ">= 27",
+                    verdict(big.fps >= 27));
+        std::printf("%-46s %12.1f %14s %5s\n", "1 phone 720x1280@30: latency median (ms)",
+                    big.latencyMedianMs, "", "");
+        std::printf("%-46s %12.1f %14s %5s\n", "1 phone 720x1280@30: latency p95 (ms)", big.latencyP95Ms,
+                    "< 20", verdict(big.latencyP95Ms < 20));
+    }
+    for (const StreamResult& r : small) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%d phones 288x512@8: client CPU us/frame", r.streams);
+        std::printf("%-46s %12.0f %14s %5s\n", name, r.cpuUsPerFrame, "", "");
+        std::snprintf(name, sizeof name, "%d phones 288x512@8: slowest stream fps", r.streams);
+        std::printf("%-46s %12.1f %14s %5s\n", name, r.minFps, ">= 7.2", verdict(r.minFps >= 7.2));
+        std::snprintf(name, sizeof name, "%d phones 288x512@8: streams behind", r.streams);
+        std::printf("%-46s %12d %14s %5s\n", name, r.behind, "0", verdict(r.behind == 0));
+    }
+    if (decode.frames) {
+        std::printf("%-46s %12.0f %14s %5s\n", "decode+convert 720x1280, library (fps)", decode.pipelineFps,
+                    "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "  the same on one thread (fps)", decode.libraryFps, "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "  decode only, one thread (fps)", decode.libraryDecodeOnlyFps,
+                    "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "decode 720x1280, ffmpeg -threads 1 (fps)", decode.ffmpegFps,
+                    "", "");
+        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg", decode.ratio, ">= 0.80",
+                    verdict(decode.ratio >= 0.8));
+        std::printf("(%d recorded frames, %d converted by the pipeline; ffmpeg: %s)\n", decode.frames,
+                    decode.pipelineFrames, ffmpegCommand.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!sim.start()) {
+        std::fprintf(stderr, "swplay_bench: simcloud did not start\n");
+        return 1;
+    }
+    phoneList = sim.get("/sim/phones");
+    if (!phoneList.is_array() || phoneList.size() < 64) {
+        std::fprintf(stderr, "swplay_bench: the bench64 fixture has fewer than 64 phones\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("stream_720x1280_30fps", BM_Stream720p30)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("tiles_288x512_8fps", BM_Tiles288p8)
+        ->Arg(1)
+        ->Arg(8)
+        ->Arg(32)
+        ->Arg(64)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("decode_convert_720x1280", BM_DecodeConvert720p)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
