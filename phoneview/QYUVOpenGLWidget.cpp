@@ -113,6 +113,9 @@ QYUVOpenGLWidget::QYUVOpenGLWidget(QWidget* parent) : QOpenGLWidget(parent, Qt::
 
 QYUVOpenGLWidget::~QYUVOpenGLWidget()
 {
+    // The base class destroys the context after this: its last signal must not reach a view that is gone.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     releaseGL();
 }
 
