@@ -60,7 +60,7 @@ public:
         connect(
             view, &SWPView::ImageUpdate, this,
             [this](const QImage&, qlonglong) {
-                if (QThread::currentThread() == qApp->thread())
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
                     emittedOnMainThread = true;
             },
             Qt::DirectConnection);

@@ -95,7 +95,7 @@ public:
 
     void onFrameReady() override
     {
-        if (QThread::currentThread() == qApp->thread())
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
             onMainThread = true;
         lockFrameBuffer();
         width = getFrameWidth();
