@@ -48,6 +48,7 @@ private slots:
     void signInFromTokenInOrder();
     void raiseBringsTheWindowBack();
     void signInThroughTheLoginPage();
+    void cleanupTestCase();
 
 private:
     SimCloud sim;
@@ -137,6 +138,12 @@ void TestMainWindow::signInThroughTheLoginPage()
     // main shows it; the constructor does not.
     QVERIFY(!window->isVisible());
     QVERIFY(!sim.requests(QStringLiteral("/static/login")).isEmpty());
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    // The process ends without destructors (see main), so simcloud goes now.
+    sim.stop();
 }
 
 int main(int argc, char** argv)
