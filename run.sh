@@ -25,9 +25,14 @@ echo "simcloud on $CLOUD_API_BASE_URL (login: demo / demo123)"
 work="$root/build/run"
 mkdir -p "$work"
 cd "$work"
-# With a token the client signs in from it; RUN_LOGIN=1 shows the login page instead.
+# With a token the client signs in from it and, as it does when started that
+# way, keeps its window hidden until woken; a second start wakes it ("RAISE").
+# RUN_LOGIN=1 shows the login page instead.
 if [ "${RUN_LOGIN:-0}" = 1 ]; then
-    "$root/build/app/cloudrir"
-else
-    "$root/build/app/cloudrir" tok-demo-fixture
+    exec "$root/build/app/cloudrir"
 fi
+"$root/build/app/cloudrir" tok-demo-fixture &
+client_pid=$!
+sleep 3
+"$root/build/app/cloudrir" || true
+wait $client_pid
