@@ -443,6 +443,16 @@ void Phone::unlockState()
 
 // ---- the stream
 
+SWPhone* Phone::swPhone() const
+{
+    return stream;
+}
+
+QYUVOpenGLWidget* Phone::videoView() const
+{
+    return view;
+}
+
 SWPhone* Phone::makeStream(bool withConnections)
 {
     auto* phone = new SWPhone(this);
@@ -462,28 +472,36 @@ void Phone::connectStream(SWPhone* phone)
     connect(phone, &SWPhone::copyFromRemote, this, &Phone::onCopyFromRemote, Qt::QueuedConnection);
 }
 
+bool Phone::dropStream()
+{
+    if (!stream)
+        return false;
+    stream->stopPlay();
+    stream->disconnect();
+    stream->view()->disconnect(this);
+    stream->deleteLater();
+    stream = nullptr;
+    return true;
+}
+
 void Phone::creatCloudPhone(QString Token)
 {
     cloudPhone = true;
+    const quint64 generation = ++streamGeneration;
     // One idle thread per tile, whatever the number of streams it makes.
     if (!streamThread) {
         streamThread = new QThread(this);
         streamThread->start(QThread::InheritPriority);
     }
     // A second connect text replaces the running stream rather than doubling it.
-    if (stream) {
-        stream->stopPlay();
-        stream->disconnect();
-        stream->view()->disconnect(this);
-        stream->deleteLater();
-        stream = nullptr;
-    }
+    dropStream();
+    setEnabled(true);
     token = Token;
     stream = makeStream(true);
     startCloudPhone();
     setIsOffline(false);
-    QTimer::singleShot(1000, this, [this] {
-        if (!stream)
+    QTimer::singleShot(1000, this, [this, generation] {
+        if (!stream || generation != streamGeneration)
             return;
         applyStreamPreset(tileScale);
         visibilityArmed = true;
@@ -506,22 +524,13 @@ bool Phone::startCloudPhone()
 
 void Phone::stopCloudPhone()
 {
-    if (restarting) {
-        restarting = false;
-        setEnabled(true);
-    }
+    ++streamGeneration;
+    setEnabled(true);
     visibilityArmed = false;
-    if (stream) {
-        stream->stopPlay();
-        stream->disconnect();
-        stream->view()->disconnect(this);
-        stream->deleteLater();
-        stream = nullptr;
-    }
-    if (!stopSignalled) {
-        stopSignalled = true;
-        emit stopedCloudPhoneSig();
-    }
+    dropStream();
+    // Every stop is answered, so a device switched off after a reconnect still gets its tile removed.
+    stopSignalled = true;
+    emit stopedCloudPhoneSig();
 }
 
 void Phone::restartSw()
@@ -529,17 +538,17 @@ void Phone::restartSw()
     qDebug() << "restartSw"
              << "\n";
     setEnabled(false);
-    stopCloudPhone();
+    const quint64 generation = ++streamGeneration;
+    visibilityArmed = false;
+    dropStream();
     cloudPhone = true;
     stream = makeStream(false);
     startCloudPhone();
     // The second stream follows a second later, without holding up the GUI thread.
-    restarting = true;
-    QTimer::singleShot(1000, this, [this] {
-        if (!restarting)
+    QTimer::singleShot(1000, this, [this, generation] {
+        if (generation != streamGeneration)
             return;
-        restarting = false;
-        stopCloudPhone();
+        dropStream();
         cloudPhone = true;
         stream = makeStream(true);
         startCloudPhone();
@@ -616,6 +625,7 @@ void Phone::setImage(QImage img, qlonglong ms)
         return;
     view->setFrameSize(rotated.size());
     view->updateImage(rotated);
+    ++drawnFrames;
     repaintView();
 }
 
@@ -707,6 +717,11 @@ void Phone::setFrameSize(QSize size)
 // ---- control hand-over
 
 void Phone::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    handOver();
+}
+
+void Phone::handOver()
 {
     if (ctx->isOffline()) {
         qDebug() << "Phone::offline" << id << ctx->isOffline() << "\n";

@@ -79,8 +79,14 @@ public:
     void unlockState();
 
     // The current stream, null when none.
-    SWPhone* swPhone() const { return stream; }
-    QYUVOpenGLWidget* videoView() const { return view; }
+    SWPhone* swPhone() const;
+    QYUVOpenGLWidget* videoView() const;
+    // The child item that carries the video view (the grid sends direct input there).
+    QGraphicsProxyWidget* videoItem() const { return proxy; }
+    // Pictures drawn in the tile's own view since it was made.
+    quint64 framesDrawn() const { return drawnFrames; }
+    // What a double click on the tile does: hands the phone to the main control window.
+    void handOver();
 
     // Messages to the phone.
     void msg_key(quint32 type, int keyCode, int scanCode, quint16 modifiers, quint8 repeat);
@@ -207,6 +213,8 @@ private:
     void runOnControlPool(std::function<void()> task);
     SWPhone* makeStream(bool withConnections);
     void connectStream(SWPhone* phone);
+    // Stops and drops the running stream, if any, without telling anyone.
+    bool dropStream();
     void setViewShown(bool shown);
     void repaintView();
 
@@ -261,5 +269,8 @@ private:
     qint64 expireTime = 0;
     int vipType = 0;
     int status = 0;
-    bool restarting = false; // between the two streams of a restart
+    // Bumped by every start, stop and restart, so a restart's pending second
+    // stream is dropped when anything else happened to the stream meanwhile.
+    quint64 streamGeneration = 0;
+    quint64 drawnFrames = 0;
 };
