@@ -500,6 +500,12 @@ void Phone::creatCloudPhone(QString Token)
     stream = makeStream(true);
     startCloudPhone();
     setIsOffline(false);
+    armAfterStart(generation);
+}
+
+void Phone::armAfterStart(quint64 generation)
+{
+    // A second into the stream the tile asks for its own size and starts watching its visibility.
     QTimer::singleShot(1000, this, [this, generation] {
         if (!stream || generation != streamGeneration)
             return;
@@ -554,6 +560,8 @@ void Phone::restartSw()
         startCloudPhone();
         setIsOffline(false);
         setEnabled(true);
+        // Else the kept stream would stay at the library's start size, too big for the tile.
+        armAfterStart(generation);
     });
 }
 

@@ -215,6 +215,7 @@ private:
     void connectStream(SWPhone* phone);
     // Stops and drops the running stream, if any, without telling anyone.
     bool dropStream();
+    void armAfterStart(quint64 generation);
     void setViewShown(bool shown);
     void repaintView();
 
