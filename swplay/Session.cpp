@@ -133,9 +133,9 @@ int Session::send(std::vector<uint8_t> message)
         std::lock_guard<std::mutex> lock(outMutex_);
         if (stopping_ || !accepting_)
             return SW_ERR_NOT_CONNECTED;
-        if (out_.size() - outPos_ + message.size() > kMaxOutQueue)
+        if (out_.pending() + message.size() > kMaxOutQueue)
             return SW_ERR_BUSY;
-        out_.insert(out_.end(), message.begin(), message.end());
+        out_.append(message);
     }
     wake();
     return SW_OK;
@@ -266,7 +266,6 @@ Session::Result Session::runConnection()
     {
         std::lock_guard<std::mutex> lock(outMutex_);
         out_.clear();
-        outPos_ = 0;
         accepting_ = false;
         abortCode_ = 0;
         abortMessage_.clear();
@@ -280,7 +279,8 @@ Session::Result Session::runConnection()
     {
         std::vector<uint8_t> login = proto::encode(login_());
         std::lock_guard<std::mutex> lock(outMutex_);
-        out_ = std::move(login);
+        out_.clear();
+        out_.append(login);
     }
 
     const auto loginDeadline = Clock::now() + std::chrono::milliseconds(config_.connectTimeoutMs);
@@ -312,7 +312,7 @@ Session::Result Session::runConnection()
         bool haveOut;
         {
             std::lock_guard<std::mutex> lock(outMutex_);
-            haveOut = outPos_ < out_.size();
+            haveOut = !out_.empty();
         }
         int timeout = std::min(msUntil(deadline), loggedInNow ? msUntil(nextPing) : 60000);
         pollfd p[2] = {{fd_, short(POLLIN | (haveOut ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}};
@@ -360,7 +360,6 @@ Session::Result Session::runConnection()
         std::lock_guard<std::mutex> lock(outMutex_);
         accepting_ = false;
         out_.clear();
-        outPos_ = 0;
     }
     loggedIn_ = false;
     closeSocket();
@@ -377,23 +376,7 @@ Session::Result Session::runConnection()
 bool Session::flushOut(int fd)
 {
     std::lock_guard<std::mutex> lock(outMutex_);
-    while (outPos_ < out_.size()) {
-        ssize_t n = ::send(fd, out_.data() + outPos_, out_.size() - outPos_, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                break;
-            return false;
-        }
-        outPos_ += size_t(n);
-    }
-    if (outPos_ == out_.size()) {
-        out_.clear();
-        outPos_ = 0;
-    } else if (outPos_ > kReadChunk) {
-        out_.erase(out_.begin(), out_.begin() + long(outPos_));
-        outPos_ = 0;
-    }
-    return true;
+    return out_.flush(fd, kReadChunk);
 }
 
 int Session::handleMessages(bool& loggedInNow, std::string& message)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "swplay/Protocol.h"
+#include "swplay/SendQueue.h"
 #include "swplay/VideoSink.h"
 
 class SWDataSourceListener;
@@ -86,8 +87,7 @@ private:
     int fd_ = -1; // session thread only
 
     std::mutex outMutex_;
-    std::vector<uint8_t> out_; // guarded by outMutex_
-    size_t outPos_ = 0;        // guarded by outMutex_
+    SendQueue out_;            // guarded by outMutex_
     bool accepting_ = false;   // guarded by outMutex_: input is queued only after login
     int abortCode_ = 0;        // guarded by outMutex_
     std::string abortMessage_; // guarded by outMutex_

@@ -74,10 +74,10 @@ bool PhoneConnection::queue(std::vector<uint8_t> message, bool droppable)
 {
     {
         std::lock_guard<std::mutex> lock(outMutex_);
-        size_t pending = out_.size() - outPos_;
+        const size_t pending = out_.pending();
         if (stopping_ || (droppable && pending > kVideoBudget) || pending + message.size() > kMaxOut)
             return false;
-        out_.insert(out_.end(), message.begin(), message.end());
+        out_.append(message);
         lastQueuedMs_ = nowMs();
     }
     wake();
@@ -87,23 +87,7 @@ bool PhoneConnection::queue(std::vector<uint8_t> message, bool droppable)
 bool PhoneConnection::flush()
 {
     std::lock_guard<std::mutex> lock(outMutex_);
-    while (outPos_ < out_.size()) {
-        ssize_t n = ::send(fd_, out_.data() + outPos_, out_.size() - outPos_, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                break;
-            return false;
-        }
-        outPos_ += size_t(n);
-    }
-    if (outPos_ == out_.size()) {
-        out_.clear();
-        outPos_ = 0;
-    } else if (outPos_ > 256 * 1024) {
-        out_.erase(out_.begin(), out_.begin() + long(outPos_));
-        outPos_ = 0;
-    }
-    return true;
+    return out_.flush(fd_, 256 * 1024);
 }
 
 bool PhoneConnection::readSome()
@@ -193,7 +177,7 @@ void PhoneConnection::run()
             int64_t sinceQueued;
             {
                 std::lock_guard<std::mutex> lock(outMutex_);
-                haveOut = outPos_ < out_.size();
+                haveOut = !out_.empty();
                 sinceQueued = nowMs() - lastQueuedMs_;
             }
             if (sinceQueued >= kPingAfterMs)

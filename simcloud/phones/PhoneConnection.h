@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "swplay/Protocol.h"
+#include "swplay/SendQueue.h"
 
 namespace simcloud {
 
@@ -62,8 +63,7 @@ private:
     std::atomic<bool> finished_{false};
 
     std::mutex outMutex_;
-    std::vector<uint8_t> out_; // guarded by outMutex_
-    size_t outPos_ = 0;        // guarded by outMutex_
+    swplay::SendQueue out_;    // guarded by outMutex_
     int64_t lastQueuedMs_ = 0; // guarded by outMutex_
 
     std::vector<uint8_t> rx_; // connection thread only
