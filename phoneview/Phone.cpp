@@ -753,14 +753,13 @@ void Phone::handOver()
             mainControlRender->releaseControlPhone();
         }
     }
-    if (!stream)
+    // Without a window to take it the tile would be left under control with no way back.
+    const std::shared_ptr<Phone> self = weak_from_this().lock();
+    if (!stream || !mainControlRender || !self)
         return;
     ctx->setInControl(true);
     setViewShown(false);
-    if (mainControlRender) {
-        if (std::shared_ptr<Phone> self = weak_from_this().lock())
-            mainControlRender->setControlPhone(self);
-    }
+    mainControlRender->setControlPhone(self);
     emit InControlChanged(true);
     updateScreenCast();
 }

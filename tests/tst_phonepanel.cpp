@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <memory>
 
@@ -102,6 +104,7 @@ private slots:
     void init();
 
     // Tiles without streams.
+    void setUp();
     void layout_data();
     void layout();
     void filters_data();
@@ -278,6 +281,27 @@ void TestPhonePanel::setClipboard(const QString& text)
 }
 
 // ---- layout, filters, sort
+
+void TestPhonePanel::setUp()
+{
+    // The grid made in initTestCase limited the pool and started the library's log in the working folder.
+    QCOMPARE(sharedControlPool()->maxThreadCount(), 5);
+    QVERIFY(QFileInfo(QDir::current().filePath(QStringLiteral("swlog"))).isDir());
+    QCOMPARE(live->mainRender, static_cast<ControlRender*>(&render));
+    for (const auto& tile : liveTiles)
+        QCOMPARE(tile->getCtx()->isInControl(), false);
+
+    // A double click with no control window to take the phone leaves the tile alone.
+    std::unique_ptr<PhonePanel> grid = plainGrid(510, numberedTiles(1));
+    const std::shared_ptr<Phone> tile = grid->findPhone("T1");
+    tile->creatCloudPhone(QStringLiteral("i,127.0.0.1,%1,s").arg(QUrl(SimCloud::closedPortUrl()).port()));
+    tile->getCtx()->onlineSince = PhoneCtx::tickCount() - 1000;
+    QSignalSpy inControl(tile.get(), &Phone::InControlChanged);
+    tile->handOver();
+    QVERIFY(!tile->isInControl());
+    QCOMPARE(inControl.count(), 0);
+    tile->stopCloudPhone();
+}
 
 void TestPhonePanel::layout_data()
 {
