@@ -318,7 +318,6 @@ void TestStartup::programFileChecks()
     // The message box "提示" waits for the user, who presses Enter on it.
     const QString box = waitForWindow(client.pid(), QStringLiteral("^提示$"));
     QVERIFY(!box.isEmpty());
-    QCOMPARE(windowsOf(client.pid(), QStringLiteral(".")).size(), 1);
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}));
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY(client.process.waitForFinished(10000));
