@@ -8,6 +8,7 @@
 #include "phoneview/SWPhone.h"
 #include "phoneview/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/SimCloud.h"
 
 #include <QApplication>
@@ -30,18 +31,6 @@
 namespace {
 
 const QRectF bigTile(0, 0, 300, 560);
-
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 bool near(QRgb pixel, const QColor& expected, int tolerance)
 {

@@ -9,6 +9,7 @@
 #include "phoneview/SWPhone.h"
 #include "phoneview/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/SimCloud.h"
 
 #include <QApplication>
@@ -28,18 +29,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 qint64 nowMs()
 {
