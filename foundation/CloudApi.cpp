@@ -65,8 +65,8 @@ QByteArray buildFormBody(const QMap<QString, QString>& form)
     return body;
 }
 
-bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QString>* form, QJsonDocument* reply,
-                     QString* methodOrMessage)
+bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QString>* form,
+                     QJsonDocument* reply, QString* methodOrMessage)
 {
     const QByteArray body = buildFormBody(form ? *form : QMap<QString, QString>());
     const bool isGet = *methodOrMessage == QLatin1String("get");
@@ -97,7 +97,8 @@ bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QStri
         }
     }
     if (transport != CURLE_OK)
-        qCritical() << "requestCloudApi" << loggablePath(path) << "failed:" << curl_easy_strerror(transport) << "\n";
+        qCritical() << "requestCloudApi" << loggablePath(path) << "failed:" << curl_easy_strerror(transport)
+                    << "\n";
 
     const QString text = QString::fromUtf8(replyBytes);
     *reply = QJsonDocument::fromJson(text.toUtf8());

@@ -13,8 +13,8 @@
 // POST (or GET when *methodOrMessage is "get") cloudApiBaseUrl() + path.
 // On return *methodOrMessage holds the service's "message" or an error text;
 // true when the service reported success.
-bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QString>* form, QJsonDocument* reply,
-                     QString* methodOrMessage);
+bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QString>* form,
+                     QJsonDocument* reply, QString* methodOrMessage);
 
 // "token=" + the session token, then "&key=value" per form entry in key order;
 // the token and the values are percent-encoded, a key holding "[" goes out as

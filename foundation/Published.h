@@ -4,8 +4,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-template <typename T>
-class Published {
+template <typename T> class Published {
 public:
     explicit Published(T initial = T()) : value_(std::move(initial)) {}
     Published(const Published&) = delete;

@@ -16,7 +16,7 @@ struct CannedReply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    int times = -1;       // how many requests it serves; -1 for all
+    int times = -1; // how many requests it serves; -1 for all
 };
 
 class CannedReplies {

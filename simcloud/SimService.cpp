@@ -78,8 +78,9 @@ std::optional<nlohmann::json> SimService::accountForToken(const std::string& tok
 std::string SimService::issueToken(const std::string& username)
 {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    const std::string token = "tok-" + username + "-" + std::to_string(++tokenCounter_) + "-" +
-                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
+    const std::string token =
+        "tok-" + username + "-" + std::to_string(++tokenCounter_) + "-" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
     state_["tokens"][token] = username;
     return token;
 }
@@ -93,9 +94,8 @@ void SimService::installControls()
         log_.clear();
         replyJson(res, {{"ok", true}});
     });
-    server_.Get("/sim/stats", [this](const httplib::Request&, httplib::Response& res) {
-        replyJson(res, log_.stats());
-    });
+    server_.Get("/sim/stats",
+                [this](const httplib::Request&, httplib::Response& res) { replyJson(res, log_.stats()); });
     server_.Post("/sim/canned", [this](const httplib::Request& req, httplib::Response& res) {
         const auto spec = nlohmann::json::parse(req.body, nullptr, false);
         std::string error;

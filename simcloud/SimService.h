@@ -51,9 +51,9 @@ private:
     httplib::Server server_;
     RequestLog log_;
     CannedReplies canned_;
-    std::mutex routesMutex_; // guards routes_
+    std::mutex routesMutex_;                                 // guards routes_
     std::map<std::string, httplib::Server::Handler> routes_; // "METHOD path"
-    std::mutex stateMutex_; // guards state_ and tokenCounter_
+    std::mutex stateMutex_;                                  // guards state_ and tokenCounter_
     nlohmann::json state_;
     long tokenCounter_ = 0;
 };

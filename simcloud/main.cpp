@@ -21,7 +21,8 @@ std::vector<simcloud::PhoneSpec> phoneSpecs(const nlohmann::json& fixture)
 {
     std::vector<simcloud::PhoneSpec> specs;
     for (const auto& d : fixture.value("devices", nlohmann::json::array()))
-        specs.push_back({d.value("id", ""), d.value("name", ""), d.value("instanceCode", ""), d.value("sessionId", "")});
+        specs.push_back(
+            {d.value("id", ""), d.value("name", ""), d.value("instanceCode", ""), d.value("sessionId", "")});
     return specs;
 }
 

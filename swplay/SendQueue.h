@@ -16,7 +16,10 @@ public:
     size_t pending() const { return bytes_.size() - sent_; }
     bool empty() const { return pending() == 0; }
 
-    void append(const std::vector<uint8_t>& message) { bytes_.insert(bytes_.end(), message.begin(), message.end()); }
+    void append(const std::vector<uint8_t>& message)
+    {
+        bytes_.insert(bytes_.end(), message.begin(), message.end());
+    }
     void clear()
     {
         bytes_.clear();
@@ -28,7 +31,8 @@ public:
     bool flush(int fd, size_t compactAfter)
     {
         while (sent_ < bytes_.size()) {
-            const ssize_t n = ::send(fd, bytes_.data() + sent_, bytes_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n =
+                ::send(fd, bytes_.data() + sent_, bytes_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                     break;

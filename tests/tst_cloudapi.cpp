@@ -66,10 +66,12 @@ void TestCloudApi::formBody_data()
         << "t" << Form{{"b", "2"}, {"a", "1"}} << QByteArray("token=t&a=1&b=2");
     QTest::newRow("list keys compare as text")
         << "t" << Form{{"ids[2]", "y"}, {"ids[10]", "x"}} << QByteArray("token=t&ids[]=x&ids[]=y");
-    QTest::newRow("plain value unchanged") << "t" << Form{{"v", "Az09-_."}} << QByteArray("token=t&v=Az09-_.");
+    QTest::newRow("plain value unchanged")
+        << "t" << Form{{"v", "Az09-_."}} << QByteArray("token=t&v=Az09-_.");
     QTest::newRow("form characters cannot add fields")
         << "t" << Form{{"v", "a&b=c+d%"}} << QByteArray("token=t&v=a%26b%3Dc%2Bd%25");
-    QTest::newRow("non-ASCII value as UTF-8") << "t" << Form{{"name", "组"}} << QByteArray("token=t&name=%E7%BB%84");
+    QTest::newRow("non-ASCII value as UTF-8")
+        << "t" << Form{{"name", "组"}} << QByteArray("token=t&name=%E7%BB%84");
     QTest::newRow("token is encoded too") << "a+b/c=" << Form() << QByteArray("token=a%2Bb%2Fc%3D");
 }
 
@@ -114,23 +116,23 @@ void TestCloudApi::replyRules_data()
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("message with 成功") << 200 << QByteArray(R"({"message":"修改成功","data":{}})") << true
-                                       << QStringLiteral("修改成功");
+    QTest::newRow("message with 成功")
+        << 200 << QByteArray(R"({"message":"修改成功","data":{}})") << true << QStringLiteral("修改成功");
     QTest::newRow("empty message") << 200 << QByteArray(R"({"message":""})") << true << QString();
     QTest::newRow("no message") << 200 << QByteArray(R"({"data":1})") << true << QString();
     QTest::newRow("error message") << 200 << QByteArray(R"({"message":"设备不存在"})") << false
                                    << QStringLiteral("设备不存在");
-    QTest::newRow("不成功 is no success") << 200 << QByteArray(R"({"message":"操作不成功"})") << false
-                                          << QStringLiteral("操作不成功");
-    QTest::newRow("未成功 is no success") << 200 << QByteArray(R"({"message":"未成功"})") << false
-                                          << QStringLiteral("未成功");
+    QTest::newRow("不成功 is no success")
+        << 200 << QByteArray(R"({"message":"操作不成功"})") << false << QStringLiteral("操作不成功");
+    QTest::newRow("未成功 is no success")
+        << 200 << QByteArray(R"({"message":"未成功"})") << false << QStringLiteral("未成功");
     QTest::newRow("JSON array") << 200 << QByteArray("[1,2]") << false << QStringLiteral("Unknown error");
     QTest::newRow("not JSON") << 200 << QByteArray("<html>oops</html>") << false
                               << QStringLiteral("解析 JSON 失败：<html>oops</html>");
     QTest::newRow("HTTP 500 whatever its JSON") << 500 << QByteArray(R"({"message":"成功"})") << false
                                                 << QStringLiteral("服务器错误：HTTP 500，成功");
-    QTest::newRow("HTTP 502 without JSON") << 502 << QByteArray("Bad Gateway") << false
-                                           << QStringLiteral("服务器错误：HTTP 502");
+    QTest::newRow("HTTP 502 without JSON")
+        << 502 << QByteArray("Bad Gateway") << false << QStringLiteral("服务器错误：HTTP 502");
 }
 
 void TestCloudApi::replyRules()
@@ -143,14 +145,16 @@ void TestCloudApi::replyRules()
     QJsonDocument reply;
     QString out;
     Form form;
-    QCOMPARE(requestCloudApi(cloudApiMutex(), QStringLiteral("/api/assets/AppOps"), &form, &reply, &out), success);
+    QCOMPARE(requestCloudApi(cloudApiMutex(), QStringLiteral("/api/assets/AppOps"), &form, &reply, &out),
+             success);
     QCOMPARE(out, message);
 }
 
 void TestCloudApi::getSendsNoTokenNorBody()
 {
     sessionToken.set(QStringLiteral("tok-secret"));
-    sim.setCanned(QStringLiteral("/api/SoftwareInfo"), 200, R"({"message":"获取成功","data":{"Version":"v3.2.28"}})");
+    sim.setCanned(QStringLiteral("/api/SoftwareInfo"), 200,
+                  R"({"message":"获取成功","data":{"Version":"v3.2.28"}})");
     QJsonDocument reply;
     QString methodOrMessage = QStringLiteral("get");
     QVERIFY(requestCloudApi(cloudApiMutex(), QStringLiteral("/api/SoftwareInfo?type=1"), nullptr, &reply,
@@ -175,7 +179,8 @@ void TestCloudApi::callsNeverOverlap()
             Form form;
             QJsonDocument reply;
             QString message;
-            if (requestCloudApi(cloudApiMutex(), QStringLiteral("/api/user/GetInfo"), &form, &reply, &message))
+            if (requestCloudApi(cloudApiMutex(), QStringLiteral("/api/user/GetInfo"), &form, &reply,
+                                &message))
                 ++successes;
         });
     for (auto& t : threads)
@@ -194,8 +199,9 @@ void TestCloudApi::closedPortFailsWithoutLeakingTokens()
     QJsonDocument reply;
     QString message;
     Form form{{"password", "hunter2"}};
-    const bool ok = requestCloudApi(cloudApiMutex(), QStringLiteral("/api/pulvane/getPhoneConnectInfo?serverToken=srv-x"),
-                                    &form, &reply, &message);
+    const bool ok =
+        requestCloudApi(cloudApiMutex(), QStringLiteral("/api/pulvane/getPhoneConnectInfo?serverToken=srv-x"),
+                        &form, &reply, &message);
     qInstallMessageHandler(previous);
     QVERIFY(!ok);
     QCOMPARE(message, QStringLiteral("解析 JSON 失败："));

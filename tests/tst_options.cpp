@@ -36,12 +36,12 @@ void TestOptions::defaultsWithoutFile_data()
 {
     QTest::addColumn<QVariant>("actual");
     QTest::addColumn<QVariant>("expected");
-    for (IntOption* o : {&cBox_main_p_cloud, &cBox_main_f_cloud, &cBox_min_p_cloud, &cBox_min_f_cloud, &hs_main_cloud,
-                         &hs_min_cloud, &cBox_AllType})
+    for (IntOption* o : {&cBox_main_p_cloud, &cBox_main_f_cloud, &cBox_min_p_cloud, &cBox_min_f_cloud,
+                         &hs_main_cloud, &hs_min_cloud, &cBox_AllType})
         QTest::newRow(qPrintable(o->key)) << QVariant(o->get()) << QVariant(0);
-    for (BoolOption* o : {&cb_main_selected, &cb_trans, &cb_trans2, &cb_ControlTop, &cb_directOp, &cb_displayInput,
-                          &cb_KIVinput, &cb_black, &cb_always, &cb_wifi, &cb_install, &groupsSelect, &onlySelected,
-                          &showHorizon, &showMax})
+    for (BoolOption* o : {&cb_main_selected, &cb_trans, &cb_trans2, &cb_ControlTop, &cb_directOp,
+                          &cb_displayInput, &cb_KIVinput, &cb_black, &cb_always, &cb_wifi, &cb_install,
+                          &groupsSelect, &onlySelected, &showHorizon, &showMax})
         QTest::newRow(qPrintable(o->key)) << QVariant(o->get()) << QVariant(false);
     QTest::newRow("rb_main_float") << QVariant(rb_main_float.get()) << QVariant(true);
     QTest::newRow("ed_jpg") << QVariant(ed_jpg.get()) << QVariant(QString());

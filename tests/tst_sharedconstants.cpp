@@ -25,8 +25,9 @@ void TestSharedConstants::deploymentSettings_data()
         << QByteArray() << QStringList()
         << QStringList{"http://127.0.0.1:18480", "http://127.0.0.1:18480", ""};
     QTest::newRow("deploy.ini, trailing slash dropped")
-        << QByteArray("cloudApiBaseUrl=https://api.example.test/\ntokenServiceBaseUrl=https://id.example.test\n"
-                      "mapApiKey=k-123\n")
+        << QByteArray(
+               "cloudApiBaseUrl=https://api.example.test/\ntokenServiceBaseUrl=https://id.example.test\n"
+               "mapApiKey=k-123\n")
         << QStringList() << QStringList{"https://api.example.test", "https://id.example.test", "k-123"};
     QTest::newRow("environment wins over deploy.ini")
         << QByteArray("cloudApiBaseUrl=https://api.example.test\nmapApiKey=k-123\n")

@@ -9,8 +9,8 @@
 #include "phoneview/SWPhone.h"
 #include "phoneview/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
-#include "tests/support/WaitFor.h"
 #include "tests/support/SimCloud.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDateTime>

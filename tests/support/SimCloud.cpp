@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTcpServer>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 
 #include <httplib.h>
 
@@ -29,7 +29,8 @@ SimCloud::~SimCloud()
 bool SimCloud::start()
 {
     process_.setProgram(QStringLiteral(SIMCLOUD_BIN));
-    process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixture"), fixture_});
+    process_.setArguments(
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixture"), fixture_});
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setReadChannel(QProcess::StandardOutput);
     process_.start();
@@ -94,7 +95,9 @@ QJsonDocument SimCloud::del(const QString& path) const
 
 QJsonArray SimCloud::requests(const QString& path) const
 {
-    const QString query = path.isEmpty() ? QString() : QStringLiteral("?path=") + QString::fromUtf8(QUrl::toPercentEncoding(path));
+    const QString query = path.isEmpty()
+                              ? QString()
+                              : QStringLiteral("?path=") + QString::fromUtf8(QUrl::toPercentEncoding(path));
     return get(QStringLiteral("/sim/requests") + query).array();
 }
 
@@ -103,7 +106,8 @@ void SimCloud::clearRequests() const
     del(QStringLiteral("/sim/requests"));
 }
 
-void SimCloud::setCanned(const QString& path, int status, const QByteArray& body, int delayMs, int times) const
+void SimCloud::setCanned(const QString& path, int status, const QByteArray& body, int delayMs,
+                         int times) const
 {
     QJsonObject spec{{QStringLiteral("path"), path},
                      {QStringLiteral("status"), status},

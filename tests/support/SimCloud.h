@@ -34,7 +34,8 @@ public:
     void clearRequests() const;
     // Makes simcloud answer path with status and body (text or JSON), after an
     // optional delay; times < 0 for every request.
-    void setCanned(const QString& path, int status, const QByteArray& body, int delayMs = 0, int times = -1) const;
+    void setCanned(const QString& path, int status, const QByteArray& body, int delayMs = 0,
+                   int times = -1) const;
     void setDelay(const QString& path, int delayMs) const;
     void clearCanned() const;
 

@@ -3,8 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = 10000)
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
