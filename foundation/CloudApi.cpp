@@ -22,18 +22,19 @@ bool isSuccessMessage(const QString& message)
            !message.contains(QStringLiteral("未成功"));
 }
 
+// A path fit for the log: the query (which may carry tokens) is cut off.
+QString loggablePath(const QString& path)
+{
+    const int query = path.indexOf(QLatin1Char('?'));
+    return query < 0 ? path : path.left(query);
+}
+
 } // namespace
 
 void ensureCurlInitialised()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-QString loggablePath(const QString& path)
-{
-    const int query = path.indexOf(QLatin1Char('?'));
-    return query < 0 ? path : path.left(query);
 }
 
 std::size_t curlWriteToString(char* data, std::size_t size, std::size_t count, void* userData)

@@ -30,6 +30,3 @@ std::size_t curlWriteToString(char* data, std::size_t size, std::size_t count, v
 // Prepares libcurl for use from several threads; called by every user of
 // libcurl before its first easy handle.
 void ensureCurlInitialised();
-
-// A path fit for the log: the query (which may carry tokens) is cut off.
-QString loggablePath(const QString& path);

@@ -943,34 +943,31 @@ void Phone::control_pos(double a, double b)
     runOnControlPool([source, a, b] { source->sendInputLocation(a, b, 0, 0, 0, 0, 0, 0, nullptr); });
 }
 
-void Phone::msg_Home()
+void Phone::sendButtonKey(int code, bool logDrop)
 {
     if (guardDrops()) {
-        qDebug() << "msg_Task return" << id << "离线"
-                 << "\n";
+        if (logDrop)
+            qDebug() << "msg_Task return" << id << "离线"
+                     << "\n";
         return;
     }
     if (const std::shared_ptr<SWDataSource> source = cloudPhone ? playerSource() : nullptr)
-        source->sendKeyEvent(3, keyHome);
+        source->sendKeyEvent(3, code);
+}
+
+void Phone::msg_Home()
+{
+    sendButtonKey(keyHome, true);
 }
 
 void Phone::msg_Return()
 {
-    if (guardDrops())
-        return;
-    if (const std::shared_ptr<SWDataSource> source = cloudPhone ? playerSource() : nullptr)
-        source->sendKeyEvent(3, keyBack);
+    sendButtonKey(keyBack, false);
 }
 
 void Phone::msg_Task()
 {
-    if (guardDrops()) {
-        qDebug() << "msg_Task return" << id << "离线"
-                 << "\n";
-        return;
-    }
-    if (const std::shared_ptr<SWDataSource> source = cloudPhone ? playerSource() : nullptr)
-        source->sendKeyEvent(3, keyTaskSwitcher);
+    sendButtonKey(keyTaskSwitcher, true);
 }
 
 void Phone::msg_Shake()

@@ -208,6 +208,8 @@ private:
     // A message the readiness guard stops: the tile never had a stream and is not ready.
     bool guardDrops() const;
     std::shared_ptr<SWDataSource> playerSource() const;
+    // A button key pressed and released at once; Home and Task log a drop.
+    void sendButtonKey(int code, bool logDrop);
     std::shared_ptr<SWPView> sink() const;
     // Runs task on the shared control pool unless the tile is gone by then.
     void runOnControlPool(std::function<void()> task);
