@@ -1,9 +1,9 @@
 // The render-rate limiter: its intervals from budget and tiles in view, the
 // per-tile decision, and its count taken from a real grid.
 #include "foundation/GraphicsSetup.h"
-#include "phoneview/FpsDeal.h"
-#include "phoneview/Phone.h"
-#include "phoneview/PhonePanel.h"
+#include "phoneview/grid/FpsDeal.h"
+#include "phoneview/tile/Phone.h"
+#include "phoneview/grid/PhonePanel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 // paths as simcloud's phones record them, the tool buttons, the heartbeat
 // and the double-click hand-over.
 #include "foundation/GraphicsSetup.h"
-#include "phoneview/Phone.h"
-#include "phoneview/PhonePanel.h"
-#include "phoneview/QYUVOpenGLWidget.h"
-#include "phoneview/SharedControlPool.h"
+#include "phoneview/tile/Phone.h"
+#include "phoneview/grid/PhonePanel.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
+#include "phoneview/tile/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"

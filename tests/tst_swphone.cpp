@@ -2,8 +2,8 @@
 // connect text, login and frames, the render gate, the stream-level
 // controls, the phone's clipboard, a lost connection, and the calls that come
 // before a stream exists.
-#include "phoneview/SWPView.h"
-#include "phoneview/SWPhone.h"
+#include "phoneview/stream/SWPView.h"
+#include "phoneview/stream/SWPhone.h"
 #include "swplay/SWErrors.h"
 #include "tests/support/SimCloud.h"
 

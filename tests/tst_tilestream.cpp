@@ -3,11 +3,11 @@
 // stop signal, a lost stream, which frames the tile draws or hands to the
 // control window, and the hand-over to a control window.
 #include "foundation/GraphicsSetup.h"
-#include "phoneview/Phone.h"
-#include "phoneview/PhonePanel.h"
-#include "phoneview/QYUVOpenGLWidget.h"
-#include "phoneview/SWPhone.h"
-#include "phoneview/SharedControlPool.h"
+#include "phoneview/tile/Phone.h"
+#include "phoneview/grid/PhonePanel.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
+#include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"

@@ -2,7 +2,7 @@
 // several views in one process, three-plane frames, and the unpack state a
 // three-plane upload leaves behind.
 #include "foundation/GraphicsSetup.h"
-#include "phoneview/QYUVOpenGLWidget.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,7 +2,7 @@
 // A control window's render side that only records what a tile asks of it,
 // for tests of the tile. GUI thread only, like the real one.
 #include "control/ControlRender.h"
-#include "phoneview/Phone.h"
+#include "phoneview/tile/Phone.h"
 
 #include <QImage>
 #include <QString>

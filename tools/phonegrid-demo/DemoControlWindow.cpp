@@ -1,8 +1,8 @@
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 
-#include "phoneview/Phone.h"
-#include "phoneview/PhonePanel.h"
-#include "phoneview/QYUVOpenGLWidget.h"
+#include "phoneview/tile/Phone.h"
+#include "phoneview/grid/PhonePanel.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "tools/phonegrid-demo/GridDemo.h"
 
 #include "foundation/Options.h"
-#include "phoneview/FpsDeal.h"
-#include "phoneview/Phone.h"
-#include "phoneview/PhonePanel.h"
+#include "phoneview/grid/FpsDeal.h"
+#include "phoneview/tile/Phone.h"
+#include "phoneview/grid/PhonePanel.h"
 #include "tools/phonegrid-demo/DemoCloud.h"
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 

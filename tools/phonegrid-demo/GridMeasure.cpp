@@ -1,9 +1,9 @@
 #include "tools/phonegrid-demo/GridMeasure.h"
 
-#include "phoneview/FpsDeal.h"
-#include "phoneview/Phone.h"
-#include "phoneview/PhonePanel.h"
-#include "phoneview/SWPhone.h"
+#include "phoneview/grid/FpsDeal.h"
+#include "phoneview/tile/Phone.h"
+#include "phoneview/grid/PhonePanel.h"
+#include "phoneview/stream/SWPhone.h"
 #include "tools/phonegrid-demo/DemoCloud.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/TimedApplication.h"

@@ -12,7 +12,7 @@
 #include "tools/phonegrid-demo/GridMeasure.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
 
-#include "phoneview/PhonePanel.h"
+#include "phoneview/grid/PhonePanel.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "phoneview/PhoneCtxState.h"
+#include "phoneview/tile/PhoneCtxState.h"
 
-#include "phoneview/YUVScaler.h"
+#include "phoneview/render/YUVScaler.h"
 
 PhoneCtxState::PhoneCtxState() : scaler(new YUVScaler(nullptr)) {}
 

@@ -1,4 +1,4 @@
-#include "phoneview/FrameRotator.h"
+#include "phoneview/render/FrameRotator.h"
 
 #include <QtDebug>
 

@@ -1,4 +1,4 @@
-#include "phoneview/YUVScaler.h"
+#include "phoneview/render/YUVScaler.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

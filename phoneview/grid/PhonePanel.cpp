@@ -1,12 +1,12 @@
-#include "phoneview/PhonePanel.h"
+#include "phoneview/grid/PhonePanel.h"
 
 #include "control/ControlRender.h"
 #include "foundation/Options.h"
 #include "foundation/SharedConstants.h"
-#include "phoneview/Phone.h"
-#include "phoneview/QYUVOpenGLWidget.h"
-#include "phoneview/SWPhone.h"
-#include "phoneview/SharedControlPool.h"
+#include "phoneview/tile/Phone.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
+#include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/SharedControlPool.h"
 #include "swplay/SWRuntime.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "phoneview/QYUVOpenGLWidget.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QGuiApplication>
 #include <QHash>

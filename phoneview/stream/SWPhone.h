@@ -12,7 +12,7 @@
 #include <QVector3D>
 #include <memory>
 
-#include "phoneview/SWPView.h"
+#include "phoneview/stream/SWPView.h"
 #include "swplay/JoystickDirection.h"
 #include "swplay/SWDataSource.h"
 #include "swplay/SWDataSourceListener.h"

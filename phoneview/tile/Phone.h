@@ -6,7 +6,7 @@
 // stream-quality and heartbeat calls go to the shared control pool as tasks
 // that hold a weak pointer to the tile and their own copies of the stream's
 // objects. tileMutex serialises updateScreenCast and buildLabelPixmaps.
-#include "phoneview/PhoneCtx.h"
+#include "phoneview/tile/PhoneCtx.h"
 
 #include <QGraphicsItem>
 #include <QImage>

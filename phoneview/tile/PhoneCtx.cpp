@@ -1,4 +1,4 @@
-#include "phoneview/PhoneCtx.h"
+#include "phoneview/tile/PhoneCtx.h"
 
 #include <QThread>
 

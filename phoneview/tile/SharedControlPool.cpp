@@ -1,4 +1,4 @@
-#include "phoneview/SharedControlPool.h"
+#include "phoneview/tile/SharedControlPool.h"
 
 #include <QThreadPool>
 

@@ -1,11 +1,11 @@
-#include "phoneview/Phone.h"
+#include "phoneview/tile/Phone.h"
 
 #include "control/ControlRender.h"
 #include "foundation/SharedConstants.h"
-#include "phoneview/FrameRotator.h"
-#include "phoneview/QYUVOpenGLWidget.h"
-#include "phoneview/SWPhone.h"
-#include "phoneview/SharedControlPool.h"
+#include "phoneview/render/FrameRotator.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
+#include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/SharedControlPool.h"
 
 #include <QClipboard>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // online time stamp and the state record. Held by the tile and handed out as
 // std::shared_ptr (the device reads the in-control flag from its own thread).
 // name and tileRect are GUI-thread data; the flags and onlineSince are atomic.
-#include "phoneview/PhoneCtxState.h"
+#include "phoneview/tile/PhoneCtxState.h"
 
 #include <QRectF>
 #include <QString>

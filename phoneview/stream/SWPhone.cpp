@@ -1,4 +1,4 @@
-#include "phoneview/SWPhone.h"
+#include "phoneview/stream/SWPhone.h"
 
 #include <QDebug>
 #include <QStringList>

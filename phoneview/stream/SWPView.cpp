@@ -1,4 +1,4 @@
-#include "phoneview/SWPView.h"
+#include "phoneview/stream/SWPView.h"
 
 #include <QDateTime>
 #include <QDebug>

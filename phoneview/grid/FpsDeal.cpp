@@ -1,6 +1,6 @@
-#include "phoneview/FpsDeal.h"
+#include "phoneview/grid/FpsDeal.h"
 
-#include "phoneview/PhonePanel.h"
+#include "phoneview/grid/PhonePanel.h"
 
 #include <QMutexLocker>
 
