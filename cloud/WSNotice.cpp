@@ -99,6 +99,11 @@ int WSNotice::clientCount() const
     return count;
 }
 
+bool WSNotice::isListening() const
+{
+    return server->isListening();
+}
+
 void WSNotice::start()
 {
     if (server->isListening())

@@ -21,6 +21,7 @@ public:
 
     // Connected sockets that are still alive.
     int clientCount() const;
+    bool isListening() const;
 
     static constexpr quint16 port = 9800;
     // Frames and messages past this size close their socket.
