@@ -11,7 +11,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libavfilter-dev
   libcurl4-openssl-dev libx11-dev
   libcpp-httplib-dev nlohmann-json3-dev
-  libbenchmark-dev ffmpeg
+  libbenchmark-dev ffmpeg curl
   xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool
 )
 
