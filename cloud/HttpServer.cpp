@@ -26,7 +26,7 @@ bool HttpServer::listen(quint16 port)
 void HttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
-        // Bounds what one peer can make us buffer before its piece is judged.
+        // Bounds what one peer can make us buffer before its first chunk is judged.
         socket->setReadBufferSize(maxRequestBytes);
         connect(socket, &QTcpSocket::readyRead, this, &HttpServer::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -43,12 +43,12 @@ void HttpServer::onReadyRead()
     auto* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket)
         return;
-    const QByteArray piece = socket->read(maxRequestBytes);
-    // The connection is closing after its answer; later pieces get none.
+    const QByteArray chunk = socket->read(maxRequestBytes);
+    // The connection is closing after its answer; later chunks get none.
     if (socket->property(answeredProperty).toBool())
         return;
     socket->setProperty(answeredProperty, true);
     // "/update" only answers "ok": an unchecked local peer must not start work.
-    socket->write(piece.contains("GET /update ") ? okAnswer : notFoundAnswer);
+    socket->write(chunk.contains("GET /update ") ? okAnswer : notFoundAnswer);
     socket->disconnectFromHost();
 }

@@ -17,7 +17,7 @@ public:
     // Listens on 127.0.0.1 only; false when the port cannot be bound.
     bool listen(quint16 port);
 
-    // At most this much of a request's first piece is read and judged.
+    // At most this much of a request's first chunk is read and judged.
     static constexpr int maxRequestBytes = 4096;
     // A connection that sends nothing for this long is dropped.
     static constexpr int idleTimeoutMs = 10000;

@@ -39,7 +39,7 @@ private slots:
     void initTestCase();
     void answers_data();
     void answers();
-    void judgedOnTheFirstPiece();
+    void judgedOnTheFirstChunk();
     void twoClientsAtOnce();
     void aThousandConnectionsLeaveNoSocket();
     void silentPeerIsDropped();
@@ -88,7 +88,7 @@ void TestHttpServer::answers()
     QCOMPARE(answerUntilClosed(client), answer);
 }
 
-void TestHttpServer::judgedOnTheFirstPiece()
+void TestHttpServer::judgedOnTheFirstChunk()
 {
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);

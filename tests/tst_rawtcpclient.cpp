@@ -21,7 +21,7 @@ private slots:
     void textFrame();
     void textOverTheLimitSendsNothing();
     void largeSendGoesOutWhole();
-    void receiveExactCollectsPieces();
+    void receiveExactCollectsChunks();
     void receiveExactTimesOut();
     void receiveEndsOnShortBlockOrClose();
     void withoutSocket();
@@ -113,7 +113,7 @@ void TestRawTcpClient::largeSendGoesOutWhole()
     QVERIFY(got == data);
 }
 
-void TestRawTcpClient::receiveExactCollectsPieces()
+void TestRawTcpClient::receiveExactCollectsChunks()
 {
     QByteArray out;
     std::atomic<bool> ok{false};
