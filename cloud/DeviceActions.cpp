@@ -13,12 +13,14 @@
 
 namespace {
 
-// One field per element, keyed name[index]; the request sends each key as
-// name[] and the map's key order decides the elements' order on the wire.
+// One field per element, keyed by the name, "[" and the index; the request
+// sends each key as the name and "[]", in the keys' text order, so the
+// elements go out as 0, 1, 10, 11, ..., 2, ... (a closing bracket in the key
+// would sort 10 before 1).
 void addList(QMap<QString, QString>& form, const QString& name, const QStringList& values)
 {
     for (int i = 0; i < values.size(); ++i)
-        form.insert(name + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'), values[i]);
+        form.insert(name + QLatin1Char('[') + QString::number(i), values[i]);
 }
 
 QJsonValue dataOf(const QJsonDocument& reply)

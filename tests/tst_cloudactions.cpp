@@ -150,7 +150,7 @@ void TestCloudActions::bodies_data()
 
     // Field order: the caller's for the group edits and the name, the keys'
     // text order for the requests of the web-API function (so index 10
-    // follows index 1).
+    // follows index 1 and comes before index 2).
     QTest::newRow("add group, reserved characters whole")
         << addGroup("a&b=c+d%e f") << "/api/user/AddGroup" << QByteArray("name=a%26b%3Dc%2Bd%25e%20f");
     QTest::newRow("update group") << updateGroup("101", "改名") << "/api/user/UpdateGroup"
@@ -167,10 +167,9 @@ void TestCloudActions::bodies_data()
     QTest::newRow("reboot, three ids")
         << deviceRestart(three) << "/api/pulvane/DeviceRestart"
         << QByteArray("devicesID[]=CP1001&devicesID[]=CP1002&devicesID[]=CP1003");
-    // "devicesID[10]" sorts before "devicesID[1]": "0" comes before "]".
-    QTest::newRow("new device, twelve ids in key order")
+    QTest::newRow("new device, twelve ids in the indexes' text order")
         << deviceNew(ids(12)) << "/api/pulvane/DeviceNew"
-        << QByteArray("devicesID[]=d0&devicesID[]=d10&devicesID[]=d11&devicesID[]=d1&devicesID[]=d2"
+        << QByteArray("devicesID[]=d0&devicesID[]=d1&devicesID[]=d10&devicesID[]=d11&devicesID[]=d2"
                       "&devicesID[]=d3&devicesID[]=d4&devicesID[]=d5&devicesID[]=d6&devicesID[]=d7"
                       "&devicesID[]=d8&devicesID[]=d9");
     QTest::newRow("factory reset") << deviceRest({"CP1004"}) << "/api/pulvane/DeviceRest"
