@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QWebSocket>
@@ -64,6 +66,7 @@ private slots:
     void oversizedMessageClosesOnlyItsSocket();
     void receivedTextIsLoggedEscapedAndCut();
     void resourcePageSendsAPick();
+    void notReachableFromOtherAddresses();
 
 private:
     // The client count once the sockets of earlier tests are gone: only
@@ -275,6 +278,22 @@ void TestWSNotice::resourcePageSendsAPick()
     QCOMPARE(pick.value("lng").toDouble(), 116.397128);
     QCOMPARE(pick.value("city").toString(), QStringLiteral("北京市"));
     QCOMPARE(pick.value("street").toString(), QStringLiteral("He said \"hi\" \\ ok \u0007"));
+}
+
+void TestWSNotice::notReachableFromOtherAddresses()
+{
+    QHostAddress other;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+            other = a;
+            break;
+        }
+    if (other.isNull())
+        QSKIP("this machine has no IPv4 address besides loopback");
+    QTcpSocket client;
+    client.connectToHost(other, WSNotice::port);
+    QVERIFY(!client.waitForConnected(3000));
+    QCOMPARE(client.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 int main(int argc, char** argv)
