@@ -195,6 +195,13 @@ bool DevicePhoneSate::reportStep(Step which, pSateChrid result, const std::funct
     return true;
 }
 
+void DevicePhoneSate::setState(int newState)
+{
+    QMutexLocker lock(&mutex);
+    qDebug() << "DevicePhoneSate::setState" << newState << "\n";
+    stateValue = newState;
+}
+
 void DevicePhoneSate::resetFailures()
 {
     QMutexLocker lock(&mutex);

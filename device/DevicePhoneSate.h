@@ -49,6 +49,9 @@ public:
     // held, only when the result is taken; it must not lock anything else.
     bool reportStep(Step which, pSateChrid result, const std::function<void()>& whileHeld = {});
 
+    // Forces the state; only the device's unused shell-restart path asks for it.
+    void setState(int state);
+
     // A new record for the device (a new server token) gives it a fresh start.
     void resetFailures();
 
