@@ -51,9 +51,14 @@ DevicePhone::~DevicePhone()
 
 void DevicePhone::connectSate()
 {
-    connect(sate.data(), &DevicePhoneSate::startShellSig, this, &DevicePhone::startAdbShellSlotFace);
-    connect(sate.data(), &DevicePhoneSate::startScrcpySig, this, &DevicePhone::startScrcpySlotFace);
-    connect(sate.data(), &DevicePhoneSate::stopShellSig, this, &DevicePhone::stopAdbShellSlot);
+    // Queued whatever thread the device is on: the machine emits with its
+    // mutex held, and the stop answer takes that mutex.
+    connect(sate.data(), &DevicePhoneSate::startShellSig, this, &DevicePhone::startAdbShellSlotFace,
+            Qt::QueuedConnection);
+    connect(sate.data(), &DevicePhoneSate::startScrcpySig, this, &DevicePhone::startScrcpySlotFace,
+            Qt::QueuedConnection);
+    connect(sate.data(), &DevicePhoneSate::stopShellSig, this, &DevicePhone::stopAdbShellSlot,
+            Qt::QueuedConnection);
 }
 
 QString DevicePhone::getName() const
