@@ -41,13 +41,8 @@ DevicePhone::DevicePhone(const DevicePhone& other)
     connectSate();
 }
 
-DevicePhone::~DevicePhone()
-{
-    QMutexLocker lock(&mutex);
-    for (const QMetaObject::Connection& connection : qAsConst(connections))
-        QObject::disconnect(connection);
-    connections.clear();
-}
+// The kept handles are only released: the row and tile they join may outlive the device.
+DevicePhone::~DevicePhone() = default;
 
 void DevicePhone::connectSate()
 {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <httplib.h>
@@ -114,6 +115,7 @@ private slots:
     void textPushWithoutPortSendsNothing();
     void validIpPort_data();
     void validIpPort();
+    void localPorts();
 
 private:
     QTemporaryDir work;
@@ -685,6 +687,22 @@ void TstDevicePhone::validIpPort()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(DevicePhone::isValidIpPort(text), valid);
+}
+
+void TstDevicePhone::localPorts()
+{
+    const int first = DevicePhone::pickLocalPort();
+    QVERIFY(first >= 5000 && first <= 60000);
+    const int second = DevicePhone::pickLocalPort();
+    QVERIFY(second == first + 1 || (first == 60000 && second == 5000));
+    // A port taken by someone else is passed over.
+    QUdpSocket blocker;
+    QVERIFY(blocker.bind(QHostAddress::LocalHost, quint16(second + 1 > 60000 ? 5000 : second + 1)));
+    QUdpSocket socket;
+    const int bound = DevicePhone::pickLocalPort(socket);
+    QCOMPARE(socket.state(), QAbstractSocket::BoundState);
+    QCOMPARE(int(socket.localPort()), bound);
+    QVERIFY(bound != int(blocker.localPort()));
 }
 
 QTEST_MAIN(TstDevicePhone)
