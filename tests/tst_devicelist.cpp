@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsEllipseItem>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,6 +154,7 @@ private slots:
     void rubberBandModifiers();
     void autoScroll();
 
+    void markersAndSize();
     void teardown();
     void screenshotOfThirtyDevices();
 
@@ -815,6 +817,43 @@ void TestDeviceList::autoScroll()
     held = bar->value();
     QTest::qWait(80);
     QCOMPARE(bar->value(), held);
+}
+
+// The markers fix the scene's extent: the bottom one follows the lowest row.
+void TestDeviceList::markersAndSize()
+{
+    PListView plain(nullptr);
+    QCOMPARE(plain.size(), QSize(200, 400));
+    QCOMPARE(plain.sizeHint(), QSize(300, 400));
+    plain.setWidth(280);
+    plain.setHeight(500);
+    QCOMPARE(plain.size(), QSize(280, 500));
+    QCOMPARE(plain.sizeHint(), QSize(280, 500));
+
+    makeView();
+    auto bottomMarker = [&]() -> QGraphicsItem* {
+        QGraphicsItem* found = nullptr;
+        for (QGraphicsItem* item : view->items()) {
+            auto* marker = dynamic_cast<QGraphicsEllipseItem*>(item);
+            if (marker && marker->rect() == QRectF(100, 100, 5, 5))
+                found = item;
+        }
+        return found;
+    };
+    QCOMPARE(view->items().size(), 2);
+    QVERIFY(bottomMarker());
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back(view->addItem(makeRow(QStringLiteral("CP%1").arg(i), i)));
+    QCOMPARE(bottomMarker()->pos(), QPointF(220, 400 - 150));
+    for (int i = 4; i <= 30; ++i)
+        rows.push_back(view->addItem(makeRow(QStringLiteral("CP%1").arg(i), i)));
+    QCOMPARE(bottomMarker()->pos(), QPointF(220, 10 + 29 * 36 - 50));
+    QVERIFY(view->sceneRect().bottom() > 10 + 30 * 36);
+    view->removeById("CP30");
+    QCOMPARE(bottomMarker()->pos(), QPointF(220, 10 + 28 * 36 - 50));
+    view->clear();
+    QCOMPARE(view->items().size(), 2);
+    QCOMPARE(bottomMarker()->pos(), QPointF(220, 400 - 150));
 }
 
 void TestDeviceList::teardown()
