@@ -678,7 +678,7 @@ void TstDevicePhone::validIpPort_data()
     QTest::newRow("two colons") << "1.1.1.1:1:2" << false;
     QTest::newRow("no port") << "1.1.1.1" << false;
     QTest::newRow("sign") << "1.1.1.+1:1" << false;
-    QTest::newRow("empty part") << "1..1.1:1" << false;
+    QTest::newRow("empty octet") << "1..1.1:1" << false;
     QTest::newRow("letters") << "a.b.c.d:1" << false;
 }
 
