@@ -2,65 +2,14 @@
 // XTest (xdotool) activates once, a chord another X client holds does not
 // register, and destroying or re-keying a shortcut gives its grab back.
 #include "platform/QxtGlobalShortcut.h"
+#include "tests/support/OtherXClient.h"
 #include "tests/support/WaitFor.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-
 namespace {
-
-// A second X client on the same display, standing for another program that
-// holds a hot-key.
-class OtherClient {
-public:
-    OtherClient() : conn(xcb_connect(nullptr, nullptr))
-    {
-        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(conn); }
-
-    // Grabs keysym with mods on the root window; true when the server agreed.
-    bool grab(xcb_keysym_t keysym, uint16_t mods)
-    {
-        const xcb_keycode_t code = keycodeOf(keysym);
-        if (!code)
-            return false;
-        xcb_generic_error_t* error = xcb_request_check(
-            conn, xcb_grab_key_checked(conn, 1, root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return !error;
-    }
-
-private:
-    xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(conn);
-        auto* reply = xcb_get_keyboard_mapping_reply(
-            conn,
-            xcb_get_keyboard_mapping(conn, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1),
-            nullptr);
-        if (!reply)
-            return 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-        xcb_keycode_t found = 0;
-        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(reply); ++i) {
-            if (syms[i] == keysym) {
-                found = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
-                break;
-            }
-        }
-        std::free(reply);
-        return found;
-    }
-
-    xcb_connection_t* conn;
-    xcb_window_t root;
-};
 
 constexpr xcb_keysym_t XK_F7 = 0xffc4;
 constexpr xcb_keysym_t XK_F8 = 0xffc5;
@@ -106,6 +55,8 @@ void TestGlobalShortcut::pressActivatesOnce_data()
                                 << "ctrl+alt+k";
     QTest::newRow("Shift+Meta+K") << "Shift+Meta+K"
                                   << "shift+super+k";
+    QTest::newRow("Ctrl+Shift+J") << "Ctrl+Shift+J"
+                                  << "ctrl+shift+j";
     QTest::newRow("F9 alone") << "F9"
                               << "F9";
 }
@@ -121,6 +72,11 @@ void TestGlobalShortcut::pressActivatesOnce()
     QVERIFY(waitFor([&] { return spy.count() > 0; }, 5000));
     QTest::qWait(300);
     QCOMPARE(spy.count(), 1);
+    // Again: every press counts once.
+    QVERIFY(press(xdotoolChord));
+    QVERIFY(waitFor([&] { return spy.count() > 1; }, 5000));
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 2);
 }
 
 void TestGlobalShortcut::otherChordDoesNotActivate()
@@ -137,7 +93,7 @@ void TestGlobalShortcut::otherChordDoesNotActivate()
 
 void TestGlobalShortcut::heldElsewhereFailsToRegister()
 {
-    OtherClient other;
+    OtherXClient other;
     QVERIFY(other.grab(XK_F8, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
     QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F8")));
     QVERIFY(!shortcut.isEnabled());
@@ -153,10 +109,10 @@ void TestGlobalShortcut::destructionReleasesTheGrab()
     {
         QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
         QVERIFY(shortcut.isEnabled());
-        OtherClient blocked;
+        OtherXClient blocked;
         QVERIFY(!blocked.grab(XK_F7, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
     }
-    OtherClient other;
+    OtherXClient other;
     QVERIFY(other.grab(XK_F7, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
     // NumLock and CapsLock variants are released too.
     QVERIFY(other.grab(XK_F7, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK));
@@ -182,7 +138,7 @@ void TestGlobalShortcut::rekeyingReleasesTheOldChord()
     QVERIFY(shortcut.isEnabled());
     QVERIFY(shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F7"))));
     QCOMPARE(shortcut.shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
-    OtherClient other;
+    OtherXClient other;
     QVERIFY(other.grab(XK_d, XCB_MOD_MASK_CONTROL));
     QVERIFY(!shortcut.setShortcut(QKeySequence()));
     QVERIFY(!shortcut.isEnabled());
