@@ -337,15 +337,15 @@ void TestSetting::pasteHotKeyCapture()
     QVERIFY(!dlg.pasteHotKey());
     QCOMPARE(statusOf(ui->btn_del_2, ui->btn_ok_2), 0);
 
-    // Then Ctrl+K sets, stores and registers it.
-    QTest::keyPress(ui->ed_paste, Qt::Key_K, Qt::ControlModifier);
-    QCOMPARE(ui->ed_paste->text(), QStringLiteral("Ctrl+K"));
-    QCOMPARE(stored(QStringLiteral("hotkeyPaste")).toString(), QStringLiteral("Ctrl+K"));
+    // Then D with Ctrl held sets, stores and registers Ctrl+D again.
+    QTest::keyPress(ui->ed_paste, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(ui->ed_paste->text(), QStringLiteral("Ctrl+D"));
+    QCOMPARE(stored(QStringLiteral("hotkeyPaste")).toString(), QStringLiteral("Ctrl+D"));
     QCOMPARE(statusOf(ui->btn_del_2, ui->btn_ok_2), 1);
     // Pressed while the capture field has the focus, the chord would be
     // captured again; the user presses it elsewhere.
     ui->cb_trans->setFocus();
-    QVERIFY(press(QStringLiteral("ctrl+k")));
+    QVERIFY(press(QStringLiteral("ctrl+d")));
     QVERIFY(waitFor([&] { return paste.count() > 0; }, 5000));
     QTest::qWait(300);
     QCOMPARE(paste.count(), 1);

@@ -159,10 +159,9 @@ bool X11KeyGrabs::grab(QxtGlobalShortcut* owner, int qtKey, Qt::KeyboardModifier
         return false;
     }
     grabs.push_back({keycode, mods, owner});
-    if (!filterInstalled && QCoreApplication::instance()) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        filterInstalled = true;
-    }
+    // Installing again only moves the filter to the front, and it follows a
+    // new application object.
+    QCoreApplication::instance()->installNativeEventFilter(this);
     return true;
 }
 

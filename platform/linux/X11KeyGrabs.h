@@ -31,5 +31,4 @@ private:
     };
 
     std::vector<Grab> grabs;
-    bool filterInstalled = false;
 };
