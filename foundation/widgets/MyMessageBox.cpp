@@ -123,8 +123,9 @@ int MyMessageBox::showMessage(QWidget* parent, const QString& title, const QStri
                               int buttonType, bool modal, int timeoutMs)
 {
     auto* box = new MyMessageBox(parent);
+    // Precise: Qt's default coarse timer may fire up to 5 % early.
     if (timeoutMs > 0)
-        QTimer::singleShot(timeoutMs, box, &QWidget::close);
+        QTimer::singleShot(timeoutMs, Qt::PreciseTimer, box, &QWidget::close);
     box->setTitle(title, 10);
     box->setContent(text);
     box->setIconType(iconType);

@@ -180,7 +180,7 @@ void MyTitleBar::mousePressEvent(QMouseEvent* event)
 
 void MyTitleBar::mouseMoveEvent(QMouseEvent* event)
 {
-    if (isPressed) {
+    if (isPressed && parentWidget()) {
         const QPoint delta = event->globalPos() - startMovePos;
         startMovePos = event->globalPos();
         parentWidget()->move(parentWidget()->pos() + delta);
@@ -215,9 +215,11 @@ void MyTitleBar::paintEvent(QPaintEvent* event)
     painter.fillPath(path, QColor(colorR, colorG, colorB));
 
     // The bar follows its window's width at each repaint.
-    const int wanted = parentWidget()->width() - windowBorderWidth;
-    if (width() != wanted)
-        setFixedWidth(wanted);
+    if (parentWidget()) {
+        const int wanted = parentWidget()->width() - windowBorderWidth;
+        if (width() != wanted)
+            setFixedWidth(wanted);
+    }
 
     painter.setPen(QPen(QColor(128, 128, 128), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawLine(0, 0, width(), 0);
