@@ -39,6 +39,7 @@ private slots:
     void progressFill();
     void progressFillHeight();
     void imageButtonPictures();
+    void screenshot();
 };
 
 void TestPaintedControls::switchSlidesInSteps_data()
@@ -175,8 +176,14 @@ void TestPaintedControls::knobIsDrawnAtItsEnd()
     img = paint(sw);
     QCOMPARE(img.pixelColor(48, 12), QColor(Qt::white));
     QVERIFY(img.pixelColor(12, 12) != QColor(Qt::white));
-    // Enabled: translucent track.
-    QCOMPARE(img.pixelColor(30, 1).alpha(), 150);
+    // Enabled: translucent track, one even colour across ends and middle.
+    for (QPoint p : {QPoint(4, 12), QPoint(12, 1), QPoint(30, 1), QPoint(30, 22), QPoint(48, 1)}) {
+        const QColor c = img.pixelColor(p);
+        // Within the rounding of a translucent colour.
+        QVERIFY2(c.alpha() == 150 && qAbs(c.red() - 0x67) <= 2 && qAbs(c.green() - 0xC2) <= 2 &&
+                     qAbs(c.blue() - 0x3A) <= 2,
+                 qPrintable(c.name(QColor::HexArgb)));
+    }
     sw.setEnabled(false);
     QCOMPARE(paint(sw).pixelColor(30, 1), QColor(0x67, 0xC2, 0x3A));
 }
@@ -254,6 +261,33 @@ void TestPaintedControls::imageButtonPictures()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
     QCOMPARE(button.getState(), 0);
+}
+
+void TestPaintedControls::screenshot()
+{
+    QWidget host;
+    host.resize(260, 190);
+    host.setStyleSheet(QStringLiteral("background: #3C6E8F;"));
+    auto* off = new SwitchButton(&host);
+    off->setGeometry(20, 20, 60, 24);
+    auto* on = new SwitchButton(&host);
+    on->setGeometry(100, 20, 60, 24);
+    on->setValue(true);
+    auto* disabled = new SwitchButton(&host);
+    disabled->setGeometry(180, 20, 60, 24);
+    disabled->setValue(true);
+    disabled->setEnabled(false);
+    int y = 60;
+    for (int value : {0, 3, 7, 50, 100}) {
+        auto* bar = new MyProcessBar(&host);
+        bar->setGeometry(20, y, 220, 16);
+        bar->setValue(value);
+        y += 22;
+    }
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QDir().mkpath(QStringLiteral("shots"));
+    QVERIFY(host.grab().save(QStringLiteral("shots/controls.png")));
 }
 
 QTEST_MAIN(TestPaintedControls)

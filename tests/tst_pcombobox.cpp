@@ -136,8 +136,8 @@ void TestPComboBox::setSelectedTextChecksNamedRows_data()
                          << "全部分组";
     QTest::newRow("no such row") << "Z" << QList<bool>{false, false, false} << ""
                                  << "";
-    QTest::newRow("blanks around parts") << " B ;A" << QList<bool>{true, true, false} << "A;B"
-                                         << "A;B";
+    QTest::newRow("blanks around entries") << " B ;A" << QList<bool>{true, true, false} << "A;B"
+                                           << "A;B";
     QTest::newRow("case matters") << "a;b" << QList<bool>{false, false, false} << ""
                                   << "";
 }
@@ -168,7 +168,7 @@ void TestPComboBox::selectionSurvivesRefill_data()
                               QStringLiteral(" C (5)"),    QStringLiteral("未分组(6)"),
                               QStringLiteral("noGroup(7)")};
     QTest::newRow("name with ;") << awkward << QList<bool>{true, false, false, false, false, false, false};
-    QTest::newRow("its parts") << awkward << QList<bool>{false, true, true, false, false, false, false};
+    QTest::newRow("its halves") << awkward << QList<bool>{false, true, true, false, false, false, false};
     QTest::newRow("holding noGroup") << awkward
                                      << QList<bool>{false, false, false, true, false, false, false};
     QTest::newRow("blanks around") << awkward << QList<bool>{false, false, false, false, true, false, false};

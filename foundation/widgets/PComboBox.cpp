@@ -219,16 +219,16 @@ void PComboBox::setSelectedText(const QString& text)
     } else {
         allBox->setChecked(false);
         const bool ownSelection = !text.isEmpty() && text == selectedNamesText;
-        QStringList parts = text.split(QLatin1Char(';'));
-        for (QString& part : parts) {
-            // Only a whole part is the ungrouped key; a name merely holding it stays.
-            part = part == ungroupedKey ? ungrouped : part.trimmed();
+        QStringList entries = text.split(QLatin1Char(';'));
+        for (QString& entry : entries) {
+            // Only a whole entry is the ungrouped key; a name merely holding it stays.
+            entry = entry == ungroupedKey ? ungrouped : entry.trimmed();
         }
         for (std::size_t i = 1; i < boxes.size(); ++i) {
             const QString name = nameOf(boxes[i]->text());
             // The text we announced ourselves is matched on the exact names
             // behind it, so no name is lost or gained through the key form.
-            const bool on = ownSelection ? selectedNames.contains(name) : parts.contains(name.trimmed());
+            const bool on = ownSelection ? selectedNames.contains(name) : entries.contains(name.trimmed());
             boxes[i]->setChecked(on);
         }
     }

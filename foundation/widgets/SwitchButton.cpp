@@ -81,6 +81,7 @@ void SwitchButton::paintEvent(QPaintEvent*)
     if (isEnabled())
         track.setAlpha(150);
     QPainterPath trackPath;
+    trackPath.setFillRule(Qt::WindingFill); // a union: the overlaps are no holes
     trackPath.addEllipse(0, 0, s, s);
     trackPath.addEllipse(w - s, 0, s, s);
     trackPath.addRect(s / 2, 0, w - s, h);
