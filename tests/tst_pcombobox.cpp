@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private slots:
     void popupHeight_data();
     void popupHeight();
     void editLineMouseRules();
+    void popupStaysOpenForClicksInside();
     void screenshot();
 };
 
@@ -276,6 +278,38 @@ void TestPComboBox::editLineMouseRules()
     QTest::mouseClick(box.lineEdit(), Qt::LeftButton);
     QTest::qWait(100);
     QVERIFY(!list->isVisible());
+}
+
+void TestPComboBox::popupStaysOpenForClicksInside()
+{
+    QWidget host;
+    host.setGeometry(100, 100, 400, 300);
+    PComboBox box(&host);
+    box.setGeometry(20, 20, 220, 26);
+    fill(box, threeGroups);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto* list = box.findChild<QListWidget*>();
+    box.showPopup();
+    QVERIFY(waitFor([&] { return list->isVisible(); }, 3000));
+    QTest::qWait(200);
+    // Real clicks through the X server, so the popup's own handling runs.
+    auto click = [](QPoint global) {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QString::number(global.x()),
+                                  QString::number(global.y()), QStringLiteral("click"),
+                                  QStringLiteral("1")}) == 0;
+    };
+    QCheckBox* second = groupBoxes(box)[1];
+    QVERIFY(click(second->mapToGlobal(QPoint(10, second->height() / 2))));
+    QVERIFY(waitFor([&] { return second->isChecked(); }, 3000));
+    QTest::qWait(200);
+    QVERIFY(list->isVisible());
+    QCOMPARE(box.selectedText(), QStringLiteral("B"));
+    // A click elsewhere closes it.
+    QVERIFY(click(host.mapToGlobal(QPoint(380, 280))));
+    QVERIFY(waitFor([&] { return !list->isVisible(); }, 3000));
+    QCOMPARE(box.selectedText(), QStringLiteral("B"));
 }
 
 void TestPComboBox::screenshot()
