@@ -58,6 +58,8 @@ private:
         int code = 0;
         std::string message;
         bool loggedIn = false;
+        bool gotVideo = false;    // a video frame arrived after the login
+        long long loggedInMs = 0; // how long the login lasted
     };
 
     void run();
@@ -94,6 +96,8 @@ private:
 
     std::vector<uint8_t> rx_; // session thread only
     size_t rxLen_ = 0;
+    uint64_t completed_ = 0; // whole messages handled, all connections
+    bool gotVideo_ = false;  // this connection
     uint16_t videoWidth_ = 0;
     uint16_t videoHeight_ = 0;
 };
