@@ -2,6 +2,7 @@
 
 #include "cloud/HttpTransport.h"
 #include "foundation/CloudApi.h"
+#include "foundation/SettingsArrays.h"
 #include "foundation/SharedConstants.h"
 
 #include <QDebug>
@@ -31,7 +32,7 @@ QJsonObject postForm(const QString& path, const QMap<QString, QString>& fields, 
 QList<int> groupIds(QSettings& settings)
 {
     QList<int> ids;
-    const int size = settings.beginReadArray(QLatin1String(groupsArray));
+    const int size = beginBoundedReadArray(settings, QLatin1String(groupsArray));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         ids << settings.value(QStringLiteral("id")).toInt();
@@ -148,7 +149,7 @@ QString groupKeysValue(QSettings& settings)
     const QString allKey = settings.value(QLatin1String(groupAllKeyName)).toString();
     if (!allKey.isEmpty())
         keys.insert(QLatin1String(groupAllKeyName), allKey);
-    const int size = settings.beginReadArray(QLatin1String(groupsArray));
+    const int size = beginBoundedReadArray(settings, QLatin1String(groupsArray));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         const QString key = settings.value(QStringLiteral("key")).toString();

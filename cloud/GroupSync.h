@@ -2,11 +2,11 @@
 // Keeping the account's device groups and their hot-keys in step between the
 // service and "set_cloud.ini": the requests (form POSTs through httpPostForm,
 // GUI thread) and what each sync step does to the file.
+#include "foundation/SettingsFileNames.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
-
-inline const QString cloudSettingsFileName = QStringLiteral("set_cloud.ini");
 
 // "/api/user/GetGroupList": ids (decimal) and names in reply order; true when
 // the reply's "data" is an array.

@@ -4,8 +4,8 @@
 #include "cloud/GroupSync.h"
 #include "cloud/HttpTransport.h"
 #include "foundation/CloudApi.h"
-#include "foundation/CrashReporting.h"
 #include "foundation/ProcessEnd.h"
+#include "foundation/SessionToken.h"
 #include "foundation/SharedConstants.h"
 #include "platform/Platform.h"
 
@@ -102,8 +102,7 @@ bool Login::isTokenServiceAddress(const QUrl& url)
 
 void Login::setToken(const QString& token)
 {
-    sessionToken.set(token);
-    updateCrashReportToken();
+    setSessionToken(token);
 }
 
 void Login::startRefreshTimer()
