@@ -63,6 +63,12 @@ bool fetchUserConfig(const QString& key, QString& value, QString& message)
 {
     const QJsonObject reply =
         postForm(QStringLiteral("/api/user/GetConfig"), {{QStringLiteral("key[]"), key}}, 1000);
+    // No object at all (an error status, a time-out, no JSON) is a failure,
+    // not a success without message.
+    if (reply.isEmpty()) {
+        message = QStringLiteral("no valid reply");
+        return false;
+    }
     message = reply.value(QLatin1String("message")).toString();
     if (!message.isEmpty())
         return false;
@@ -76,7 +82,7 @@ bool updateUserConfig(const QString& key, const QString& value, QString& message
     const QJsonObject reply =
         postForm(QStringLiteral("/api/user/UpdateConfig"),
                  {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}}, 1000, &raw);
-    qDebug().noquote().nospace() << "api_UpdateConfig" << raw << '\n';
+    qDebug().noquote().nospace() << "api_UpdateConfig" << clipReplyText(raw) << '\n';
     message = reply.value(QLatin1String("message")).toString();
     return message == QStringLiteral("更新成功");
 }

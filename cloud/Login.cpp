@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -121,6 +122,7 @@ void Login::LoginFromToken()
 
 bool Login::refreshToken()
 {
+    const QScopedValueRollback<bool> busy(refreshing, true);
     const QString token = sessionToken.get();
     const QString reply = httpGetCurl(tokenServiceBaseUrl() + QStringLiteral("/api/refreshToken?token=") +
                                           QString::fromLatin1(QUrl::toPercentEncoding(token)),
@@ -243,6 +245,8 @@ void Login::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
         return;
     }
+    if (refreshing)
+        return;
     for (int attempt = 0; attempt < attemptsPerTick && !sessionToken.get().isEmpty(); ++attempt) {
         if (refreshToken()) {
             refreshFailCount = 0;

@@ -17,6 +17,10 @@ QMutex logFileMutex;
 // A token shorter than this is too likely to be an ordinary word of the text.
 const int shortestMaskedToken = 8;
 
+// No entry of the program's own is near this; a longer one carries outside
+// text (a reply) and is cut, its size noted, ending with a line break.
+const int longestEntry = 64 * 1024;
+
 } // namespace
 
 QString logLevelName(QtMsgType type)
@@ -62,7 +66,10 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&
                           maskSecrets(text);
     // The file is written as a text file of the original platform: every
     // line break goes out as CR LF.
-    QString lines = entry;
+    QString lines =
+        entry.size() <= longestEntry
+            ? entry
+            : entry.left(longestEntry) + QStringLiteral("… (%1 characters in all)\n").arg(entry.size());
     lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QMutexLocker lock(&logFileMutex);
     QFile file(logFileName);
