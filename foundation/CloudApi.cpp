@@ -124,10 +124,16 @@ bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QStri
         return false;
     }
 
+    return judgeCloudReply(transport == CURLE_OK, httpStatus, replyBytes, reply, methodOrMessage);
+}
+
+bool judgeCloudReply(bool answered, long httpStatus, const QByteArray& replyBytes, QJsonDocument* reply,
+                     QString* methodOrMessage)
+{
     const QString text = QString::fromUtf8(replyBytes);
     *reply = QJsonDocument::fromJson(text.toUtf8());
 
-    if (transport == CURLE_OK && (httpStatus < 200 || httpStatus > 299)) {
+    if (answered && (httpStatus < 200 || httpStatus > 299)) {
         QString message = QStringLiteral("服务器错误：HTTP %1").arg(httpStatus);
         if (reply->isObject()) {
             const QString serviceMessage = reply->object().value(QStringLiteral("message")).toString();

@@ -18,6 +18,12 @@
 bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QString>* form,
                      QJsonDocument* reply, QString* methodOrMessage);
 
+// The judging of one reply, as requestCloudApi does it after the exchange:
+// answered is false when the transfer failed (then the partial body counts as
+// text). Any thread; no I/O.
+bool judgeCloudReply(bool answered, long httpStatus, const QByteArray& replyBytes, QJsonDocument* reply,
+                     QString* methodOrMessage);
+
 // "token=" + the session token, then "&key=value" per form entry in key order;
 // the token and the values are percent-encoded, a key holding "[" goes out as
 // its part before "[" followed by "[]".

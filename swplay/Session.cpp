@@ -399,6 +399,22 @@ Session::Result Session::runConnection()
     return res;
 }
 
+int Session::feedForFuzzing(const uint8_t* data, size_t size, bool& loggedIn, std::string& message)
+{
+    while (size > 0) {
+        if (rx_.size() - rxLen_ < kReadChunk)
+            rx_.resize(rxLen_ + kReadChunk);
+        const size_t take = std::min(size, rx_.size() - rxLen_);
+        std::memcpy(rx_.data() + rxLen_, data, take);
+        rxLen_ += take;
+        data += take;
+        size -= take;
+        if (int code = handleMessages(loggedIn, message))
+            return code;
+    }
+    return 0;
+}
+
 bool Session::flushOut(int fd)
 {
     std::lock_guard<std::mutex> lock(outMutex_);

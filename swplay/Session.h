@@ -50,6 +50,12 @@ public:
     int send(std::vector<uint8_t> message);
     bool loggedIn() const { return loggedIn_; }
 
+    // The receive path without a socket, for the fuzz harness: takes the
+    // bytes as the read loop would (in pieces of the read buffer's room) and
+    // returns 0 or the disconnect code that ends the connection. Only on a
+    // session that was never started.
+    int feedForFuzzing(const uint8_t* data, size_t size, bool& loggedIn, std::string& message);
+
     void requestKeyframe() override;
     void abort(int code, const char* message) override;
 
