@@ -339,6 +339,17 @@ Session::Result Session::runConnection()
         }
         if (p[1].revents)
             drainWake();
+        {
+            // An abort that came during the wait ends the link before another read.
+            std::lock_guard<std::mutex> lock(outMutex_);
+            if (abortCode_) {
+                code = abortCode_;
+                message = abortMessage_;
+                break;
+            }
+        }
+        if (stopping_)
+            break;
         if (p[0].revents & POLLOUT) {
             if (!flushOut(fd_)) {
                 code = SW_DISC_IO;

@@ -39,6 +39,7 @@ private slots:
     void tokensAreMasked_data();
     void tokensAreMasked();
     void everyHeldTokenIsMasked();
+    void longEntriesAreCut();
     void dumpTimeStamp_data();
     void dumpTimeStamp();
     void secondMarkerIsRefused();
@@ -222,6 +223,17 @@ void TestStartupChecks::tokensAreMasked()
     QFETCH(QString, logged);
     sessionToken.set(token);
     QCOMPARE(maskSecrets(text), logged);
+}
+
+void TestStartupChecks::longEntriesAreCut()
+{
+    // A reply text of megabytes does not go into the log whole.
+    qInstallMessageHandler(logMessageHandler);
+    qDebug().noquote().nospace() << "reply: " << QString(1000000, QLatin1Char('y')) << '\n';
+    qInstallMessageHandler(nullptr);
+    const QString log = readLog();
+    QVERIFY2(log.size() < 70 * 1024, qPrintable(QString::number(log.size())));
+    QVERIFY2(log.endsWith(QStringLiteral("y… (1000040 characters in all)\r\n")), qPrintable(log.right(60)));
 }
 
 void TestStartupChecks::everyHeldTokenIsMasked()
