@@ -55,6 +55,14 @@ QStringList readGroups(QSettings& settings)
     return out;
 }
 
+QStringList criticals;
+
+void captureCriticals(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg)
+        criticals << text;
+}
+
 // Counts the turns of a 0 ms timer while a call blocks: the GUI thread's
 // events keep flowing only if the call lets them.
 struct ZeroTimer {
@@ -118,6 +126,8 @@ private slots:
     void errorStatusIsAFailure();
     void silentAndTricklingServicesFailWhileEventsFlow();
     void hugeArraySizeInSettings();
+    void damagedSettingsFile_data();
+    void damagedSettingsFile();
 
 private:
     SimCloud sim;
@@ -497,6 +507,55 @@ void TestAccount::hugeArraySizeInSettings()
     settings.sync();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(readGroups(settings), (QStringList{"101::Ctrl+1", "102:b:", "103:c:"}));
+}
+
+void TestAccount::damagedSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("logged"); // empty: nothing logged
+    QTest::newRow("section not closed")
+        << QByteArray("[General]\ngroupAllKey=Ctrl+0\n[groups\n1\\id=101\n1\\key=Ctrl+1\nsize=1\n")
+        << R"({"101":"Ctrl+1","groupAllKey":"Ctrl+0"})"
+        << "set_cloud.ini is damaged";
+    QTest::newRow("bytes that are no text")
+        << QByteArray("[groups]\n\xff\xfe\x01=\x80\nsize=2\n1\\id=101\n1\\key=Ctrl+1\n2\\id=102\n2\\key=F2\n")
+        << R"({"101":"Ctrl+1","102":"F2"})"
+        << "";
+    QTest::newRow("size beyond the entries")
+        << QByteArray("[groups]\nsize=3\n1\\id=101\n1\\key=Ctrl+1\n") << R"({"101":"Ctrl+1"})"
+        << R"(array "groups" claims 3 entries, 1 are read)";
+    QTest::newRow("negative size") << QByteArray("[groups]\nsize=-5\n1\\id=101\n1\\key=Ctrl+1\n") << "{}"
+                                   << R"(array "groups" claims -5 entries, 0 are read)";
+    QTest::newRow("size below the entries")
+        << QByteArray("[groups]\nsize=1\n1\\id=101\n1\\key=Ctrl+1\n2\\id=102\n2\\key=F2\n")
+        << R"({"101":"Ctrl+1"})"
+        << "";
+}
+
+void TestAccount::damagedSettingsFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, keys);
+    QFETCH(QString, logged);
+    {
+        QFile file(cloudSettingsFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    criticals.clear();
+    qInstallMessageHandler(captureCriticals);
+    QString value;
+    {
+        QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
+        value = ::groupKeysValue(settings);
+    }
+    qInstallMessageHandler(nullptr);
+    QCOMPARE(value, keys);
+    if (logged.isEmpty())
+        QVERIFY2(criticals.isEmpty(), qPrintable(criticals.join(' ')));
+    else
+        QVERIFY2(criticals.join(' ').contains(logged), qPrintable(criticals.join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestAccount)
