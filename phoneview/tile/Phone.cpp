@@ -1,0 +1,271 @@
+#include "phoneview/tile/Phone.h"
+
+#include "foundation/SharedConstants.h"
+#include "phoneview/render/QYUVOpenGLWidget.h"
+#include "phoneview/stream/SWPhone.h"
+
+#include <QFontMetrics>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionGraphicsItem>
+#include <QTextOption>
+#include <QThread>
+#include <QtDebug>
+#include <QtMath>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+
+namespace {
+
+const QColor tileWhite(255, 255, 255);
+
+QColor withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+
+} // namespace
+
+Phone::Phone(int order, const QString& id, const QString& name, const QString& group, const QRectF& rect,
+             QGraphicsItem* parent)
+    : QObject(nullptr), QGraphicsItem(parent), id(id), ctx(std::make_shared<PhoneCtx>()), order(order),
+      group(group)
+{
+    view = new QYUVOpenGLWidget(nullptr);
+    proxy = new QGraphicsProxyWidget(this, Qt::WindowFlags());
+    proxy->setWidget(view);
+    view->setPhoneId(id);
+
+    setFlags(ItemIsSelectable);
+    setAcceptHoverEvents(true);
+
+    ctx->name = name;
+    ctx->tileRect = rect;
+
+    avFrame = av_frame_alloc();
+    if (!avFrame) {
+        qWarning() << "Failed to allocate AVFrame"
+                   << "\n";
+        return;
+    }
+    buildLabelPixmaps();
+}
+
+Phone::~Phone()
+{
+    {
+        std::lock_guard<std::mutex> lock(ctx->state->mutex);
+        stopScrcpy();
+    }
+    if (stream)
+        stream->stopPlay();
+    if (streamThread) {
+        streamThread->quit();
+        streamThread->wait();
+    }
+    av_frame_free(&avFrame);
+}
+
+// ---- item: looks and painting
+
+QRectF Phone::boundingRect() const
+{
+    return itemRect;
+}
+
+QPainterPath Phone::shape() const
+{
+    QPainterPath path;
+    path.addRect(itemRect);
+    return path;
+}
+
+void Phone::buildLabelPixmaps()
+{
+    const QString name = ctx->name;
+    QMutexLocker locker(&tileMutex);
+    prepareGeometryChange();
+    itemRect = ctx->tileRect;
+
+    const qreal w = itemRect.width();
+    const qreal h = itemRect.height();
+    const int r = 3;
+    const QFontMetrics metrics(QGuiApplication::font());
+    const int d = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int lh = metrics.height();
+    const QRectF frame(0, 0, w - 3, h - 1);
+    const QRectF header(itemRect.x(), itemRect.y(), w, 10 / 3 + lh + 3);
+    const qreal hh = header.height();
+    const QRectF badge(header.x() + 5, header.y() + 2, 5 * d, lh);
+    const QRectF nameArea(badge.right() + 5, badge.y(), header.right() - badge.right() - 5, badge.height());
+    const QRect picture(3, int(hh), int(w - 8), int(h - hh - 3));
+    const QString number = QStringLiteral(" %1 ").arg(order, 3, 10, QLatin1Char('0'));
+
+    struct Style {
+        QColor header, badge, number, name;
+        QColor fill; // invalid: the frame is not filled
+        QPen outline;
+        const char* overlay;
+    };
+    const Style styles[LookCount] = {
+        {colorWhite, colorPrimary, tileWhite, colorPrimary, QColor(), QPen(withAlpha(colorInfo, 80)),
+         nullptr},
+        {colorWhite, colorPrimary, tileWhite, colorPrimary, withAlpha(colorPrimary, 30), QPen(colorPrimary),
+         nullptr},
+        {colorPrimary, colorWhite, colorPrimary, tileWhite, withAlpha(colorInfo, 30),
+         QPen(colorPrimary, r + 2), nullptr},
+        {colorBadge, colorWhite, colorBadge, tileWhite, QColor(), QPen(colorBadge, 5),
+         ":/resource/control.png"},
+        {colorPurple, colorWhite, colorPurple, tileWhite, QColor(), QPen(colorPurple, 5),
+         ":/resource/disconnect.png"},
+    };
+
+    const QSize pixmapSize(qCeil(w), qCeil(h));
+    for (int look = 0; look < LookCount; ++look) {
+        const Style& s = styles[look];
+        auto pixmap = std::make_shared<QPixmap>(pixmapSize);
+        pixmap->fill(Qt::transparent);
+        QPainter p(pixmap.get());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (s.fill.isValid()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(s.fill);
+            p.drawRoundedRect(frame, r, r);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.header);
+        p.drawRoundedRect(header, r, r);
+        p.setBrush(s.badge);
+        p.drawRoundedRect(badge, r, r);
+        p.setPen(s.number);
+        p.drawText(badge, number, QTextOption());
+        p.setPen(s.name);
+        p.drawText(nameArea, name, QTextOption());
+        if (s.overlay)
+            p.drawPixmap(picture, QPixmap(QString::fromLatin1(s.overlay)));
+        p.setPen(s.outline);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(frame, r, r);
+        p.end();
+        labelPixmaps[look] = pixmap;
+    }
+
+    if (view) {
+        view->setViewSize(picture.size());
+        proxy->setPos(picture.topLeft());
+    }
+}
+
+void Phone::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const bool s = option->state & QStyle::State_Selected;
+    if (s != selected && !ctx->isInControl()) {
+        selected = s;
+        emit selectedChanged(selected);
+    }
+    Look look;
+    if (ctx->isDisconnected()) {
+        look = LookLost;
+    } else if (ctx->isInControl() || controlRender) {
+        // A phone under control stays selected whatever the scene says.
+        if (!s || !selected) {
+            setSelected(true);
+            selected = true;
+            emit selectedChanged(true);
+        }
+        look = LookControl;
+    } else {
+        look = s ? LookSelected : hovered ? LookHovered : LookNormal;
+    }
+    if (labelPixmaps[look])
+        painter->drawPixmap(0, 0, *labelPixmaps[look]);
+
+    if (!ctx->isInControl() && processBarVisible) {
+        const QRectF& rect = ctx->tileRect;
+        const int w = int(rect.width() - 8);
+        const int filled = std::clamp(w * processBarValue / 100, 0, std::max(w, 0));
+        const int y = int(rect.height() - 5);
+        painter->fillRect(4, y, w, 5, colorWhite);
+        painter->fillRect(4, y, filled, 5, colorPrimary);
+    }
+    painter->restore();
+}
+
+void Phone::setTileRect(const QRectF& rect)
+{
+    if (rect.width() == ctx->tileRect.width() && rect.height() == ctx->tileRect.height())
+        return;
+    ctx->tileRect = rect;
+    buildLabelPixmaps();
+}
+
+void Phone::pSetName(QString name)
+{
+    ctx->name = name;
+    buildLabelPixmaps();
+    update();
+}
+
+void Phone::pSetOrder(QString text)
+{
+    order = text.toInt(nullptr, 10);
+    buildLabelPixmaps();
+    update();
+}
+
+void Phone::pSetGroup(QString value)
+{
+    group = value;
+}
+
+void Phone::pSetVisable(bool visable)
+{
+    setVisible(visable);
+}
+
+void Phone::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+{
+    hovered = true;
+    update(ctx->tileRect);
+}
+
+void Phone::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+{
+    hovered = false;
+    update(ctx->tileRect);
+}
+
+void Phone::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!isSelected())
+        QGraphicsItem::mousePressEvent(event);
+}
+
+void Phone::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!isSelected())
+        QGraphicsItem::mouseMoveEvent(event);
+}
+
+void Phone::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!isSelected())
+        QGraphicsItem::mousePressEvent(event);
+}
+
+QVariant Phone::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    return QGraphicsItem::itemChange(change, value);
+}
