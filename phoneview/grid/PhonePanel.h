@@ -70,10 +70,6 @@ public:
     std::shared_ptr<Phone> floatingPhone() const { return floatingTile.lock(); }
     std::shared_ptr<Phone> directPhone() const { return directTile.lock(); }
 
-    // The key code the direct key path sends for a Qt key (Linux input codes; 0 for none).
-    static int keyCode(int qtKey);
-    static quint16 modifierBits(Qt::KeyboardModifiers modifiers);
-
 signals:
     void horizonChanged(bool horizon);
     void pRightClicked(QGraphicsItem* item, bool table);

@@ -1,6 +1,7 @@
 #include "phoneview/grid/PhonePanel.h"
 
 #include "foundation/Options.h"
+#include "phoneview/input/KeyTables.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/tile/Phone.h"
 
@@ -14,22 +15,6 @@
 #include <QtMath>
 
 namespace {
-
-// Linux input key codes of the keys the direct path sends by code.
-struct KeyRow {
-    int qtKey;
-    int code;
-};
-const KeyRow keyRows[] = {
-    {Qt::Key_Space, 57},  {Qt::Key_Escape, 1},   {Qt::Key_Tab, 15},   {Qt::Key_Backspace, 14},
-    {Qt::Key_Return, 28}, {Qt::Key_Delete, 111}, {Qt::Key_Enter, 96}, {Qt::Key_Insert, 110},
-    {Qt::Key_Pause, 119}, {Qt::Key_Print, 99},   {Qt::Key_Left, 105}, {Qt::Key_Up, 103},
-    {Qt::Key_Right, 106}, {Qt::Key_Down, 108},   {Qt::Key_Shift, 42},
-};
-// KEY_1 .. KEY_9, KEY_0 and KEY_A .. KEY_Z, which follow the keyboard's rows.
-const int digitCodes[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-const int letterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 std::unique_ptr<QMouseEvent> copyMouseEvent(QEvent::Type type, const QMouseEvent* event)
 {
@@ -132,32 +117,6 @@ bool PhonePanel::directRelease(QMouseEvent* event)
     return true;
 }
 
-int PhonePanel::keyCode(int qtKey)
-{
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return digitCodes[qtKey - Qt::Key_0];
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return letterCodes[qtKey - Qt::Key_A];
-    for (const KeyRow& row : keyRows)
-        if (row.qtKey == qtKey)
-            return row.code;
-    return 0;
-}
-
-quint16 PhonePanel::modifierBits(Qt::KeyboardModifiers modifiers)
-{
-    quint16 bits = 0x1000;
-    if (modifiers & Qt::ShiftModifier)
-        bits |= 0x0003;
-    if (modifiers & Qt::ControlModifier)
-        bits |= 0x00C0;
-    if (modifiers & Qt::AltModifier)
-        bits |= 0x0300;
-    if (modifiers & Qt::MetaModifier)
-        bits |= 0x0C00;
-    return bits;
-}
-
 bool PhonePanel::directKey(QKeyEvent* event, bool press)
 {
     const std::shared_ptr<Phone> direct = directTile.lock();
@@ -166,11 +125,11 @@ bool PhonePanel::directKey(QKeyEvent* event, bool press)
     const QList<std::shared_ptr<Phone>> others =
         keySync ? syncTargets(ControlKey) : QList<std::shared_ptr<Phone>>();
     const int qtKey = event->key();
-    const int code = keyCode(qtKey);
+    const int code = gridKeyCode(qtKey);
     const bool digit = qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9;
     if (code != 0 && !digit) {
         const quint32 type = press ? Phone::KeyDown : Phone::KeyUp;
-        const quint16 modifiers = modifierBits(event->modifiers());
+        const quint16 modifiers = keyModifierBits(event->modifiers());
         const quint8 repeat = event->isAutoRepeat() ? 1 : 0;
         const int scanCode = int(event->nativeScanCode());
         direct->msg_key(type, code, scanCode, modifiers, repeat);

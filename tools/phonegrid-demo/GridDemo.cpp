@@ -2,8 +2,8 @@
 
 #include "foundation/Options.h"
 #include "phoneview/grid/FpsDeal.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/tile/Phone.h"
 #include "tools/phonegrid-demo/DemoCloud.h"
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 

@@ -1,9 +1,10 @@
 #include "tools/phonegrid-demo/GridMeasure.h"
 
 #include "phoneview/grid/FpsDeal.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/input/KeyTables.h"
 #include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/Phone.h"
 #include "tools/phonegrid-demo/DemoCloud.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
@@ -189,7 +190,7 @@ bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& w
         error = QStringLiteral("the first tile did not take the press");
         return false;
     }
-    const int code = PhonePanel::keyCode(Qt::Key_A);
+    const int code = gridKeyCode(Qt::Key_A);
     std::vector<double> latencies;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < phones; ++i)
