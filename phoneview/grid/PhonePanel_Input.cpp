@@ -95,9 +95,7 @@ bool PhonePanel::directPress(QMouseEvent* event)
         previous->setIsDirectControl(false);
     directTile = tile;
     tile->setIsDirectControl(true);
-    if (mouseSync)
-        for (const auto& other : syncTargets(ControlMouse))
-            other->mousePressEvent(event->button(), point);
+    fanOut(ControlMouse, [event, point](Phone& other) { other.mousePressEvent(event->button(), point); });
     return true;
 }
 
@@ -111,9 +109,7 @@ bool PhonePanel::directRelease(QMouseEvent* event)
     const QPoint point = videoPoint(pressed, event->pos());
     if (!direct->mouseReleaseEvent(event->button(), point))
         return false;
-    if (mouseSync)
-        for (const auto& other : syncTargets(ControlMouse))
-            other->mouseReleaseEvent(event->button(), point);
+    fanOut(ControlMouse, [event, point](Phone& other) { other.mouseReleaseEvent(event->button(), point); });
     return true;
 }
 
@@ -122,8 +118,6 @@ bool PhonePanel::directKey(QKeyEvent* event, bool press)
     const std::shared_ptr<Phone> direct = directTile.lock();
     if (!directOp || !direct)
         return false;
-    const QList<std::shared_ptr<Phone>> others =
-        keySync ? syncTargets(ControlKey) : QList<std::shared_ptr<Phone>>();
     const int qtKey = event->key();
     const int code = gridKeyCode(qtKey);
     const bool digit = qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9;
@@ -133,14 +127,12 @@ bool PhonePanel::directKey(QKeyEvent* event, bool press)
         const quint8 repeat = event->isAutoRepeat() ? 1 : 0;
         const int scanCode = int(event->nativeScanCode());
         direct->msg_key(type, code, scanCode, modifiers, repeat);
-        for (const auto& other : others)
-            other->msg_key(type, code, scanCode, modifiers, repeat);
+        fanOut(ControlKey, [=](Phone& other) { other.msg_key(type, code, scanCode, modifiers, repeat); });
     } else if (press) {
         const QByteArray text = event->text().toUtf8();
         if (!text.isEmpty()) {
             direct->control_char(text.constData());
-            for (const auto& other : others)
-                other->control_char(text.constData());
+            fanOut(ControlKey, [&text](Phone& other) { other.control_char(text.constData()); });
         }
     }
     return true;
@@ -175,9 +167,7 @@ void PhonePanel::mouseMoveEvent(QMouseEvent* event)
         const std::shared_ptr<Phone> direct = directTile.lock();
         const QPointF point = videoPoint(pressed, event->pos());
         if (direct->mouseMoveEvent(lastPointer, point)) {
-            if (mouseSync)
-                for (const auto& other : syncTargets(ControlMouse))
-                    other->mouseMoveEvent(lastPointer, point);
+            fanOut(ControlMouse, [this, point](Phone& other) { other.mouseMoveEvent(lastPointer, point); });
             lastPointer = point;
             event->accept();
             return;
@@ -300,10 +290,9 @@ void PhonePanel::wheelEvent(QWheelEvent* event)
         if (const std::shared_ptr<Phone> tile = videoTileAt(pos)) {
             const QPoint point = videoPoint(tile, pos);
             if (tile->wheelEvent(point, delta)) {
-                if (mouseSync)
-                    for (const auto& other : syncTargets(ControlMouse))
-                        if (other != tile)
-                            other->wheelEvent(point, delta);
+                fanOut(
+                    ControlMouse, [point, delta](Phone& other) { other.wheelEvent(point, delta); },
+                    tile.get());
                 event->accept();
                 return;
             }

@@ -43,11 +43,15 @@ void PhonePanel::refreshControlPhoneList(ControlType, QList<std::shared_ptr<Phon
             list.append(tile);
 }
 
-QList<std::shared_ptr<Phone>> PhonePanel::syncTargets(ControlType type, bool button)
+void PhonePanel::fanOut(ControlType type, const std::function<void(Phone&)>& send, const Phone* except)
 {
+    if (!(type == ControlMouse ? mouseSync : keySync))
+        return;
     QList<std::shared_ptr<Phone>> list;
-    refreshControlPhoneList(type, list, button);
-    return list;
+    refreshControlPhoneList(type, list, type == ControlButton);
+    for (const auto& other : list)
+        if (other.get() != except)
+            send(*other);
 }
 
 void PhonePanel::setFloatingTile(const std::shared_ptr<Phone>& tile)
@@ -122,9 +126,7 @@ void PhonePanel::msg_Home_Return_Task(QString name)
             phone->msg_Task();
     };
     send(tile.get());
-    if (keySync)
-        for (const auto& other : syncTargets(ControlButton, true))
-            send(other.get());
+    fanOut(ControlButton, [&send](Phone& other) { send(&other); });
 }
 
 // ---- paste
@@ -143,11 +145,8 @@ void PhonePanel::paste()
 
 void PhonePanel::pasteList(QString text)
 {
-    if (!keySync)
-        return;
     // The tile's own paste message: the phones get the text however their devices are set up.
-    for (const auto& other : syncTargets(ControlKey))
-        other->msg_paste(text);
+    fanOut(ControlKey, [&text](Phone& other) { other.msg_paste(text); });
 }
 
 void PhonePanel::pasteToTiles(const QString& text)
