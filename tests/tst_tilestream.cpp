@@ -3,10 +3,10 @@
 // stop signal, a lost stream, which frames the tile draws or hands to the
 // control window, and the hand-over to a control window.
 #include "foundation/GraphicsSetup.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
@@ -59,7 +59,6 @@ private slots:
 
 private:
     QJsonObject phone(const QString& id) const;
-    QString connectText(const QString& id) const;
     std::shared_ptr<Phone> addTile(const QString& id, int order);
     QPoint videoCentre(const std::shared_ptr<Phone>& tile) const;
     void doubleClick(const std::shared_ptr<Phone>& tile);
@@ -106,20 +105,12 @@ void TestTileStream::cleanup()
 
 QJsonObject TestTileStream::phone(const QString& id) const
 {
-    return sim.get(QStringLiteral("/sim/phones/%1").arg(id)).object();
-}
-
-QString TestTileStream::connectText(const QString& id) const
-{
-    return sim.get(QStringLiteral("/sim/phones/%1/connect").arg(id)).object().value("connect").toString();
+    return sim.phone(id);
 }
 
 bool TestTileStream::control(const QString& id, const QJsonObject& body) const
 {
-    return sim.post(QStringLiteral("/sim/phones/%1/control").arg(id), QJsonDocument(body))
-        .object()
-        .value("ok")
-        .toBool();
+    return sim.controlPhone(id, body);
 }
 
 std::shared_ptr<Phone> TestTileStream::addTile(const QString& id, int order)
@@ -156,7 +147,7 @@ void TestTileStream::stopThenStartAgain()
     const QString id = QStringLiteral("CP1006");
     std::shared_ptr<Phone> tile = addTile(id, 6);
     QSignalSpy stopped(tile.get(), &Phone::stopedCloudPhoneSig);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("logins").toInt() == 1; }));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     QCOMPARE(streamThreads(tile), 1);
@@ -167,7 +158,7 @@ void TestTileStream::stopThenStartAgain()
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 0; }));
 
     // Started again after a reconnect, the next stop is announced too.
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("logins").toInt() == 2; }));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     QCOMPARE(streamThreads(tile), 1);
@@ -186,11 +177,11 @@ void TestTileStream::newConnectTextReplacesStream()
     const QString id = QStringLiteral("CP1007");
     std::shared_ptr<Phone> tile = addTile(id, 7);
     QSignalSpy stopped(tile.get(), &Phone::stopedCloudPhoneSig);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     const QPointer<SWPhone> first = tile->swPhone();
 
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(tile->swPhone() != first.data());
     QVERIFY(waitFor([&] { return phone(id).value("logins").toInt() == 2; }));
     // Never two streams for one tile: the old one is gone before the new one logs in.
@@ -214,7 +205,7 @@ void TestTileStream::restart()
     const QString id = QStringLiteral("CP1008");
     std::shared_ptr<Phone> tile = addTile(id, 8);
     QSignalSpy stopped(tile.get(), &Phone::stopedCloudPhoneSig);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     const int logins = phone(id).value("logins").toInt();
 
@@ -241,7 +232,7 @@ void TestTileStream::stopCancelsPendingRestart()
 {
     const QString id = QStringLiteral("CP1006");
     std::shared_ptr<Phone> tile = addTile(id, 16);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     const int logins = phone(id).value("logins").toInt();
     tile->restartSw();
@@ -259,7 +250,7 @@ void TestTileStream::lostStream()
 {
     const QString id = QStringLiteral("CP1007");
     std::shared_ptr<Phone> tile = addTile(id, 17);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     QVERIFY(waitFor([&] { return tile->framesDrawn() > 0; }));
     QSignalSpy lost(tile.get(), &Phone::disconnectSwSig);
@@ -402,7 +393,7 @@ void TestTileStream::handOver()
     const QString id = QStringLiteral("CP1008");
     std::shared_ptr<Phone> tile = addTile(id, 18);
     grid->layoutPhones();
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     // Online for less than 800 ms: not ready, a double click does nothing.
     doubleClick(tile);
     QCOMPARE(render.count("setControlPhone"), 0);
@@ -452,7 +443,7 @@ void TestTileStream::doubleClickOnLostStream()
     const QString id = QStringLiteral("CP1005");
     std::shared_ptr<Phone> tile = addTile(id, 15);
     grid->layoutPhones();
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return tile->framesDrawn() > 0; }));
     QTest::qWait(800); // ready
     QSignalSpy lost(tile.get(), &Phone::disconnectSwSig);
