@@ -8,6 +8,7 @@
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -46,6 +47,7 @@ private slots:
     void cleanup();
 
     void stopThenStartAgain();
+    void threadsAreNamed();
     void newConnectTextReplacesStream();
     void restart();
     void stopCancelsPendingRestart();
@@ -84,8 +86,7 @@ void TestTileStream::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
 
     quiet = addTile(QStringLiteral("QUIET"), 99);
-    const int closedPort = QUrl(SimCloud::closedPortUrl()).port();
-    quiet->creatCloudPhone(QStringLiteral("inst-q,127.0.0.1,%1,sess-q").arg(closedPort));
+    quiet->creatCloudPhone(SimClient::closedConnectText());
     grid->layoutPhones();
 }
 
@@ -169,6 +170,21 @@ void TestTileStream::stopThenStartAgain()
     // A stop with nothing running is answered as well.
     tile->stopCloudPhone();
     QCOMPARE(stopped.count(), 3);
+    grid->removePhone(id);
+}
+
+// A debugger or top -H tells the tile's thread and the stream's own threads apart.
+void TestTileStream::threadsAreNamed()
+{
+    const QString id = QStringLiteral("CP1005");
+    std::shared_ptr<Phone> tile = addTile(id, 5);
+    tile->creatCloudPhone(sim.connectText(id));
+    QVERIFY(waitFor([&] { return tile->framesDrawn() > 0; }));
+    const QStringList names = processwatch::threadNames(QCoreApplication::applicationPid());
+    for (const QString& name : {QStringLiteral("tile CP1005"), QStringLiteral("sw-session"),
+                                QStringLiteral("sw-decode"), QStringLiteral("sw-render")})
+        QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not in ") + names.join(',')));
+    tile->stopCloudPhone();
     grid->removePhone(id);
 }
 

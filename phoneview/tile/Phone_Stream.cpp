@@ -58,6 +58,8 @@ void Phone::creatCloudPhone(QString Token)
     // One idle thread per tile, whatever the number of streams it makes.
     if (!streamThread) {
         streamThread = new QThread(this);
+        // Named before it starts, so that the system shows the name too.
+        streamThread->setObjectName(QStringLiteral("tile ") + id);
         streamThread->start(QThread::InheritPriority);
     }
     // A second connect text replaces the running stream rather than doubling it.

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace processwatch {
 
@@ -34,6 +35,19 @@ inline QList<qint64> children(qint64 pid)
                 found << child.trimmed().toLongLong();
     }
     return found;
+}
+
+// The names of a process's threads, as the system shows them.
+inline QStringList threadNames(qint64 pid)
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (file.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(file.readAll().trimmed());
+    }
+    return names;
 }
 
 // Sends a signal by name ("TERM", "INT", "KILL") to a process.
