@@ -105,6 +105,7 @@ public slots:
     void msg_Home_Return_Task(QString name);
     void pasteList(QString text);
     void buttonClicked(QString name);
+    // The view's own wheel handling (scroll, zoom), for callers that bypass the direct path.
     void wheelEventSlot(QWheelEvent* event);
     void updateFloatWindowPosForce();
     void setSortType(int sortType);

@@ -9,6 +9,8 @@
 
 // ---- heartbeat
 
+// Kept as it is: besides the beat, the tick hides tiles that were switched off
+// or whose device went offline since the last layout.
 void PhonePanel::heartbeatTick()
 {
     for (const auto& tile : tiles) {

@@ -113,6 +113,7 @@ int SWPhone::setVideoLevel(int, int resolutionLevel, int width, int height, int 
     return source->setVideoLevel(resolutionLevel, width, height, videoQuality, bitrate, fps);
 }
 
+// The library shows no input on the phone; the slot stays for the tile, which hands the flag on.
 void SWPhone::setDiDisplayInput(bool) {}
 
 void SWPhone::onShake()

@@ -259,6 +259,8 @@ void Phone::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         QGraphicsItem::mouseMoveEvent(event);
 }
 
+// Kept on purpose: the release goes to the base press handler, so the base
+// release handler's Ctrl toggle never runs; the grid does its own selection.
 void Phone::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!isSelected())

@@ -68,6 +68,7 @@ void Phone::runOnControlPool(std::function<void()> task)
     });
 }
 
+// The scan code, modifiers and repeat flag go no further: the phone takes the key code alone.
 void Phone::msg_key(quint32 type, int keyCode, int, quint16, quint8)
 {
     if (guardDrops() || !cloudPhone)
@@ -85,6 +86,7 @@ void Phone::msg_mouseButton(float x, float y, quint32 type, int, int)
         return;
     int xs = int(viewSink->getSrcWidth() * x);
     int ys = int(viewSink->getSrcHeight() * y);
+    // A lift goes out without a position, and the wheel type counts as a lift, as they always have.
     if (type == ButtonUp)
         xs = ys = -1;
     int action;
@@ -123,6 +125,7 @@ void Phone::msg_mouseMove(float x, float y, float dx, float dy, int)
     viewSink->OnTouchEvent(2, 1, &xs, &ys, &pressure);
 }
 
+// No wheel reaches a phone from a tile; the call stays for the grid's wheel path.
 void Phone::msg_mouseWheel(float, float, int, int, int) {}
 
 void Phone::control_char(const char* text)
@@ -140,6 +143,7 @@ bool Phone::msg_paste(QString text)
 {
     if (guardDrops())
         return false;
+    // Unlike control_char, the pasted text goes with its terminating zero byte.
     QByteArray bytes = text.toUtf8();
     bytes.append('\0');
     const std::shared_ptr<SWDataSource> source = cloudPhone ? playerSource() : nullptr;
@@ -148,6 +152,7 @@ bool Phone::msg_paste(QString text)
     return true;
 }
 
+// Longitude first, latitude second, as the control window passes them.
 void Phone::control_pos(double a, double b)
 {
     if (guardDrops() || !cloudPhone)
@@ -161,6 +166,7 @@ void Phone::control_pos(double a, double b)
 void Phone::sendButtonKey(int code, bool logDrop)
 {
     if (guardDrops()) {
+        // msg_Home logs msg_Task's line and msg_Return logs none: kept for whoever searches the log.
         if (logDrop)
             qDebug() << "msg_Task return" << id << "离线"
                      << "\n";
@@ -203,9 +209,11 @@ void Phone::msg_heart()
     const std::shared_ptr<SWDataSource> source = playerSource();
     if (!source)
         return;
+    // The heartbeat is a key-up of key 0: traffic that the phone does not act on.
     runOnControlPool([source] { source->sendKeyEvent(2, 0); });
 }
 
+// The phones have no screen-off call; the message stays for its callers.
 void Phone::msg_screenOff() {}
 
 void Phone::msg_updateMaxSize(QString command)

@@ -134,6 +134,7 @@ void Phone::restartSw()
     });
 }
 
+// The library's own reconnect needs nothing of the tile; a lost stream is handled on disconnect.
 void Phone::onReconnecting(int) {}
 
 void Phone::onConnected()
