@@ -496,6 +496,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     // Ends with the benchmark, however the benchmark ends.
     SimClient cloud(QStringLiteral("bench64"));
+    cloud.setErrorOutput(SimClient::ErrorOutput::Discarded);
     sim = &cloud;
     QString error;
     if (!cloud.start(&error)) {

@@ -49,7 +49,13 @@ bool SimClient::start(QString* error, const QString& program)
     process_.setProgram(program);
     process_.setArguments(
         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixture"), fixture_});
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (errorOutput_ == ErrorOutput::Forwarded) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        if (errorOutput_ == ErrorOutput::Discarded)
+            process_.setStandardErrorFile(QProcess::nullDevice());
+    }
     process_.setReadChannel(QProcess::StandardOutput);
     process_.start();
     if (!process_.waitForStarted(5000)) {
@@ -61,7 +67,8 @@ bool SimClient::start(QString* error, const QString& program)
     // A large fixture takes a while to draw its phones' first screens.
     while (!process_.canReadLine() && timer.elapsed() < 15000) {
         if (process_.state() != QProcess::Running) {
-            setError(error, QStringLiteral("simcloud ended before it served"));
+            setError(error, QStringLiteral("simcloud ended before it served: %1")
+                                .arg(QString::fromLocal8Bit(process_.readAllStandardError())));
             return false;
         }
         process_.waitForReadyRead(100);

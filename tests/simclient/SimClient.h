@@ -24,8 +24,15 @@ public:
     // The simcloud program built beside the tree.
     static QString defaultProgram();
 
+    // What becomes of simcloud's error output (the encoder's chatter among
+    // it): kept in memory and shown when the start fails (the default, for
+    // tests), forwarded to this process's, or discarded (for a program that
+    // runs no event loop to drain it).
+    enum class ErrorOutput { Kept, Forwarded, Discarded };
+    void setErrorOutput(ErrorOutput output) { errorOutput_ = output; }
+
     // Starts simcloud and waits for its port line; false with error set when
-    // it does not come up in time. Its error output goes to this process's.
+    // it does not come up in time.
     bool start(QString* error = nullptr, const QString& program = defaultProgram());
     // Uses a simcloud already running at a loopback base URL.
     bool attach(const QString& baseUrl, QString* error = nullptr);
@@ -73,6 +80,7 @@ public:
 private:
     QString fixture_;
     platform::ChildProcess process_;
+    ErrorOutput errorOutput_ = ErrorOutput::Kept;
     int httpPort_ = 0;
     int phonePort_ = 0;
 };

@@ -89,6 +89,7 @@ int main(int argc, char** argv)
 
     // A simcloud it starts ends with the demo, however the demo ends.
     SimClient cloud(parser.isSet(fixture) ? parser.value(fixture) : fixtureFor(tiles));
+    cloud.setErrorOutput(SimClient::ErrorOutput::Forwarded);
     QString error;
     const bool attached = parser.isSet(baseUrl) ? cloud.attach(parser.value(baseUrl), &error)
                                                 : cloud.start(&error, parser.value(simcloud));
