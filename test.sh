@@ -32,4 +32,16 @@ if [ ${#nongui[@]} -gt 0 ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L nongui || status=1
 fi
+# The libFuzzer harnesses (clang), each for a fixed number of inputs.
+if cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLOUD_FUZZ=ON >"$root/build-fuzz.configure.log" 2>&1; then
+    mapfile -t fuzzers < <(ctest --test-dir "$root/build-fuzz" -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: *//p')
+    if [ ${#fuzzers[@]} -gt 0 ]; then
+        build_targets "$root/build-fuzz" "${fuzzers[@]}" || status=1
+        ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs" -L fuzz || status=1
+    fi
+else
+    cat "$root/build-fuzz.configure.log"
+    status=1
+fi
 exit $status

@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
+#include "cloud/HttpServer.h"
 #include "cloud/Login.h"
+#include "cloud/WSNotice.h"
 #include "cloud/WebViewSetup.h"
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
@@ -38,6 +40,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         loginRejected = true;
     }
 
+    localServer = std::make_shared<HttpServer>(this);
+    if (!localServer->listen(9623))
+        qDebug().noquote().nospace() << "Failed to start server" << '\n';
+
     setWindowTitle(windowTitleText());
 
     webView = new QWebEngineView(this);
@@ -45,6 +51,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setUpWebView(webView);
 
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
+    initFunctions();
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
 
     if (showMax.get())
@@ -65,6 +72,11 @@ MainWindow::~MainWindow()
     hide();
     QThread::sleep(1);
     endProcess(0);
+}
+
+void MainWindow::initFunctions()
+{
+    WSNotice::instance()->start();
 }
 
 void MainWindow::initUI()

@@ -5,6 +5,9 @@
 // the process. GUI thread only.
 #include <QMainWindow>
 
+#include <memory>
+
+class HttpServer;
 class Login;
 class MainWindowForm;
 class QUdpSocket;
@@ -28,9 +31,14 @@ public slots:
 
 private:
     void initUI();
+    // Starts the process-wide objects (the WebSocket notice listener).
+    void initFunctions();
 
     MainWindowForm* ui = nullptr;
     QUdpSocket* commandSocket = nullptr;
     Login* login = nullptr;
     QWebEngineView* webView = nullptr;
+    // A child of the window as well: the pointer is released in the
+    // destructor, before the window deletes its remaining children.
+    std::shared_ptr<HttpServer> localServer;
 };
