@@ -174,6 +174,8 @@ private:
     std::atomic<int> helperPort{0};
     bool running = false;
     bool tokenFailed = false;
+    // When the last connect-information fetch failed (ms since the epoch).
+    qint64 tokenFailedAtMs = 0;
     // Shared with copies; kept alive by every holder so pool tasks never see it freed.
     std::shared_ptr<DevicePhoneSate> sateOwner;
     QPointer<DevicePhoneSate> sate;

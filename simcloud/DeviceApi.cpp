@@ -143,6 +143,15 @@ void registerDeviceApi(SimService& service, const std::string& phoneHost, int ph
         std::lock_guard<std::mutex> lock(service.stateMutex());
         SimService::replyJson(res, devicesOf(service.state()));
     });
+    // Replaces the whole list (tests restore the fixture's list with it).
+    server.Put("/sim/devices", [&service](const httplib::Request& req, httplib::Response& res) {
+        const json list = json::parse(req.body, nullptr, false);
+        if (!list.is_array())
+            return SimService::replyJson(res, {{"error", "body must be a JSON array"}}, 400);
+        std::lock_guard<std::mutex> lock(service.stateMutex());
+        service.state()["devices"] = list;
+        SimService::replyJson(res, {{"ok", true}});
+    });
     // Adds a device, or changes the given fields of the device with that id
     // ({"id": ..., "serverToken": ""} drops its server token).
     server.Post("/sim/devices", [&service](const httplib::Request& req, httplib::Response& res) {

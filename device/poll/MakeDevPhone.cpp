@@ -4,9 +4,9 @@
 
 MakeDevPhone* MakeDevPhone::instance()
 {
-    // Made once, thread-safely; it outlives every thread it is moved to.
+    // Made once, thread-safely, and never deleted: it outlives every thread it is moved to.
     static MakeDevPhone* maker = [] {
-        qRegisterMetaType<QSharedPointer<DevicePhone>>("QSharedPointer<DevicePhone>");
+        registerDevicePhoneTypes();
         return new MakeDevPhone;
     }();
     return maker;

@@ -12,7 +12,9 @@
 
 #include <chrono>
 
+// Frames cross threads as opaque pointers; only their address is queued.
 struct AVFrame;
+Q_DECLARE_OPAQUE_POINTER(AVFrame*)
 Q_DECLARE_METATYPE(AVFrame*)
 
 namespace {
@@ -34,7 +36,7 @@ ScanThread::ScanThread()
     registerDeviceRecordTypes();
     qRegisterMetaType<quint8*>("quint8*");
     qRegisterMetaType<AVFrame*>("AVFrame*");
-    qRegisterMetaType<QSharedPointer<DevicePhone>>("QSharedPointer<DevicePhone>");
+    registerDevicePhoneTypes();
 }
 
 ScanThread::~ScanThread()

@@ -7,6 +7,7 @@
 // GUI thread. The flags are atomics (written on the GUI thread, read on the
 // poll thread); sleepMutex guards the sleep function; a process-wide busy
 // flag lets one scan run at a time.
+#include "device/DevicePhone.h"
 #include "device/records/DeviceState.h"
 #include "device/records/DeviceType.h"
 #include "device/records/UpdateDevInfo.h"
@@ -22,9 +23,6 @@
 #include <functional>
 #include <mutex>
 
-namespace Device {
-class DevicePhone;
-}
 using Device::DevicePhone;
 
 class ScanThread : public QThread {
@@ -70,7 +68,7 @@ signals:
     void findNewDevice(QString deviceId, DeviceType type, QString name);
     void updateOnlineDeviceList(QStringList list);
     void findOldDevice(QString deviceId);
-    void findANewDevice(QSharedPointer<DevicePhone> device);
+    void findANewDevice(Device::DevicePhone device);
     void showMsg(QString msg, QString title, int timeout);
     void refreshCloudPhoneNumSig(bool init, int online, int maintenance, int expiring);
     void finshedScan();
