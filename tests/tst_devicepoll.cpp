@@ -20,9 +20,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -79,6 +82,7 @@ private slots:
     void idListedTwiceMakesOneDevice();
     void connectInfo_data();
     void connectInfo();
+    void stepsThatChangeNothingCostNothing();
 
 private:
     bool changeDevice(const QJsonObject& change) const;
@@ -472,6 +476,46 @@ void TestDevicePoll::connectInfo()
     QString text = QStringLiteral("untouched");
     QCOMPARE(Device::parseConnectInfo(reply, text), !connect.isEmpty());
     QCOMPARE(text, connect.isEmpty() ? QStringLiteral("untouched") : connect);
+}
+
+// Two hundred devices in the middle of a start step whose answer never comes:
+// the step timer lets each through on every tick, but a step that changes
+// nothing must not use up the tick's budget, so the device behind them
+// starts on the next tick, long before the budget could walk round to it.
+void TestDevicePoll::stepsThatChangeNothingCostNothing()
+{
+    Device::DeviceManager* registry = Device::DeviceManager::instance();
+    QVERIFY(registry);
+    // A thread that never runs: the devices' step answers stay queued, so their steps stay in progress.
+    QThread frozen;
+    QList<QSharedPointer<DevicePhone>> waiting;
+    for (int i = 0; i < 200; ++i) {
+        QSharedPointer<DevicePhone> device(
+            new DevicePhone(QStringLiteral("WAIT%1").arg(i), DeviceCloud, QStringLiteral("wait"), nullptr));
+        device->moveToThread(&frozen);
+        Device::DevicePhoneSate* sate = device->DevState();
+        sate->setUsable(true);
+        sate->setOnoff(true);
+        sate->DealEvent();
+        QCOMPARE(sate->state(), int(Device::DevicePhoneSate::ShellStep));
+        QVERIFY(!sate->isWaiting());
+        registry->findANewDeviceShared(device);
+        waiting.append(device);
+    }
+    QSharedPointer<DevicePhone> last(
+        new DevicePhone(QStringLiteral("LAST"), DeviceCloud, QStringLiteral("last"), nullptr));
+    last->moveToThread(&frozen);
+    registry->findANewDeviceShared(last);
+    last->DevState()->setUsable(true);
+    last->DevState()->setOnoff(true);
+    QTRY_VERIFY_WITH_TIMEOUT(last->DevState()->state() == int(Device::DevicePhoneSate::ShellStep), 40);
+    for (const auto& device : waiting)
+        QCOMPARE(device->DevState()->step(), int(Device::DevicePhoneSate::InProgress));
+    waiting.append(last);
+    for (const auto& device : waiting) {
+        device->DevState()->setOnoff(false);
+        registry->findOldDevice(device->getId());
+    }
 }
 
 QTEST_MAIN(TestDevicePoll)
