@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "cloud/Login.h"
+#include "control/clipboard/ClipMonitor.h"
+#include "control/clipboard/Clips.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
@@ -23,6 +25,9 @@
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     initUI();
+
+    clips = new Clips;
+    clips->hide();
 
     commandSocket = new QUdpSocket(this);
     // One receiver only: a second socket on the port would take datagrams meant for this one.
@@ -100,6 +105,9 @@ void MainWindow::initFunctions()
         return;
     DeviceManager::createInstance(ui->listView, ui->phonePanel);
     DeviceManager* registry = DeviceManager::instance();
+
+    // Only paces the clipboard check; the history itself lives on this thread.
+    ClipMonitor::instance()->start(QThread::InheritPriority);
 
     // The device thread: every device lives there; it runs for the life of the process.
     deviceThread = new QThread;

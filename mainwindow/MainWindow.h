@@ -5,6 +5,7 @@
 // the process. GUI thread only.
 #include <QMainWindow>
 
+class Clips;
 class Login;
 class MainWindowForm;
 class QThread;
@@ -45,6 +46,8 @@ private:
     Login* login = nullptr;
     QWebEngineView* webView = nullptr;
     QThread* deviceThread = nullptr;
+    // The paste window: a top-level window without parent, hidden until a paste is asked for.
+    Clips* clips = nullptr;
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

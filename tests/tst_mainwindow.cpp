@@ -3,6 +3,8 @@
 // brings it to the front, and without a token the login page signs the user
 // in. Windows made here are never destroyed: the destructor ends the process.
 #include "cloud/Login.h"
+#include "control/clipboard/ClipMonitor.h"
+#include "control/clipboard/Clips.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SessionGlobals.h"
 #include "mainwindow/MainWindow.h"
@@ -90,6 +92,16 @@ void TestMainWindow::signInFromTokenInOrder()
     QCOMPARE(api[5].toObject().value("query").toString(), "token=" + renewed);
     QVERIFY(sessionToken.get() != renewed);
     QCOMPARE(userInfo.get().UID, 10086);
+
+    // The paste window is made hidden and without parent; the clipboard thread runs.
+    Clips* clips = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<Clips*>(w))
+            clips = c;
+    QVERIFY(clips);
+    QVERIFY(!clips->parentWidget());
+    QVERIFY(!clips->isVisible());
+    QVERIFY(ClipMonitor::instance()->isRunning());
 }
 
 void TestMainWindow::raiseBringsTheWindowBack()
