@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -221,19 +224,21 @@ void TestClipHistory::failedWriteKeepsOldFile()
 
     monitor->addClip(QStringLiteral("kept"));
     const QByteArray before = readAll(path());
-    // A folder that takes no new files: the temporary file cannot be made.
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    QFile probe(dir.filePath("probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QSKIP("this user writes into read-only folders (root)");
-    }
+    // A file-size limit makes the write of a large history fail, for any user.
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("cannot write"));
-    monitor->addClip(QStringLiteral("lost"));
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    monitor->addClip(QString(8192, QLatin1Char('L')));
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
     QCOMPARE(readAll(path()), before);
-    QCOMPARE(textsOf(monitor->getList()), QStringList({"lost", "kept"}));
+    QCOMPARE(monitor->getList().size(), 2);
+    QCOMPARE(monitor->getList().at(1).text, QStringLiteral("kept"));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{ClipHistoryFile::fileName()});
 }
 
 void TestClipHistory::duplicateKeepsPlace()
