@@ -31,6 +31,7 @@ void TestClipKill::killedWhileSaving()
         probe.setWorkingDirectory(dir.path());
         probe.start(QStringLiteral(CLIPSAVEPROBE_BIN), QStringList());
         QVERIFY(probe.waitForStarted());
+        QVERIFY(probe.waitForReadyRead(20000));
         QTest::qWait(40 + int(random.bounded(260)));
         QCOMPARE(probe.state(), QProcess::Running);
         probe.kill();

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -14,6 +16,9 @@ int main(int argc, char** argv)
     int next = found.isEmpty() ? 0 : clipProbeIndex(found.first().text) + 1;
     if (next < 0)
         return 2;
+    // Tells the test that the saving begins, so its kills fall during saves.
+    std::printf("saving\n");
+    std::fflush(stdout);
     for (;;)
         monitor->addClip(clipProbeText(next++));
 }
