@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "cloud/Login.h"
+#include "cloud/WebViewSetup.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
@@ -16,8 +17,6 @@
 #include <QIcon>
 #include <QThread>
 #include <QUdpSocket>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
@@ -48,18 +47,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     webView = new QWebEngineView(this);
     webView->hide();
-    QWebEngineSettings* settings = webView->page()->settings();
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
-    webView->setContextMenuPolicy(Qt::NoContextMenu);
+    setUpWebView(webView);
 
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
     if (!loginRejected)
