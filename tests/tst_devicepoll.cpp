@@ -83,6 +83,8 @@ private slots:
     void connectInfo_data();
     void connectInfo();
     void stepsThatChangeNothingCostNothing();
+    void connectInfoWithoutTileIsNoStart();
+    void allStartingScanDoesNothing();
 
 private:
     bool changeDevice(const QJsonObject& change) const;
@@ -516,6 +518,40 @@ void TestDevicePoll::stepsThatChangeNothingCostNothing()
         device->DevState()->setOnoff(false);
         registry->findOldDevice(device->getId());
     }
+}
+
+// The service gives the connect information but the grid holds no tile for
+// the device: nothing would show the stream, so the device does not count
+// itself as streaming.
+void TestDevicePoll::connectInfoWithoutTileIsNoStart()
+{
+    Device::DeviceManager* registry = Device::DeviceManager::instance();
+    QVERIFY(registry);
+    ScanThread::instance()->scanCloudDevice();
+    QSharedPointer<DevicePhone> device;
+    QTRY_VERIFY(registry->getDeviceById(QStringLiteral("CP1004"), device) &&
+                !device->getLastInfo().serverToken.isEmpty());
+    QVERIFY(!registry->getPhone(QStringLiteral("CP1004")));
+    sim.clearRequests();
+    device->startScrcpySlot();
+    QCOMPARE(sim.requests(QStringLiteral("/api/pulvane/getPhoneConnectInfo")).size(), 1);
+    QVERIFY(!device->isScrcpyRunning());
+    QCOMPARE(sim.requests(QStringLiteral("/api/user/DeviceScreenCast")).size(), 0);
+}
+
+void TestDevicePoll::allStartingScanDoesNothing()
+{
+    ScanThread* poll = ScanThread::instance();
+    poll->setIsAllStarting(true);
+    QSignalSpy counts(poll, &ScanThread::refreshCloudPhoneNumSig);
+    // The refresh invokes the scan by name.
+    QVERIFY(QMetaObject::invokeMethod(poll, "scanCloudDevice", Qt::QueuedConnection));
+    QTest::qWait(200);
+    QCOMPARE(counts.size(), 0);
+    QCOMPARE(sim.requests(listPath).size(), 0);
+    poll->setIsAllStarting(false);
+    QVERIFY(QMetaObject::invokeMethod(poll, "scanCloudDevice", Qt::QueuedConnection));
+    QTRY_COMPARE(counts.size(), 1);
 }
 
 QTEST_MAIN(TestDevicePoll)

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -58,6 +59,8 @@ private slots:
     void maintenanceRowMakesNoTile();
     void missingTokenThenNewToken();
     void failedConnectInfoThenNewToken();
+    void vanishedLiveDevice();
+    void groupsCountsAndBatchFlag();
 
 private:
     QSharedPointer<DevicePhone> device(const QString& id) const;
@@ -392,6 +395,71 @@ void TestDeviceRoad::failedConnectInfoThenNewToken()
     QVERIFY(waitFor([&] { return device(id)->isScrcpyRunning(); }, 15000));
     QVERIFY(waitFor([&] { return panel->findPhone(id) && panel->findPhone(id)->framesDrawn() > 0; }, 15000));
     stopAndWaitGone(id);
+}
+
+// A device with a live tile leaves the service's list: its stream stops
+// before it is dropped, and the device object ends on the device thread.
+void TestDeviceRoad::vanishedLiveDevice()
+{
+    const QString id = QStringLiteral("CP1008");
+    std::shared_ptr<Phone> tile = startLive(id);
+    QVERIFY(tile);
+    QThread* endedOn = nullptr;
+    connect(
+        device(id).data(), &QObject::destroyed, this, [&endedOn] { endedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
+    QVERIFY(sim.del(QStringLiteral("/sim/devices/%1").arg(id)).object().value("ok").toBool());
+    QVERIFY(waitFor([&] { return !DeviceManager::instance()->isDeviceExist(id); }, 10000));
+    QVERIFY(!panel->hasPhone(id));
+    QVERIFY(!rowShown(id));
+    QVERIFY(!tile->swPhone());
+    QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 0; }, 10000));
+    tile.reset();
+    QVERIFY(waitFor([&] { return endedOn != nullptr; }, 10000));
+    QCOMPARE(endedOn, &deviceThread);
+}
+
+void TestDeviceRoad::groupsCountsAndBatchFlag()
+{
+    DeviceManager* registry = DeviceManager::instance();
+    QSignalSpy counts(registry, &DeviceManager::updateDevNums);
+    QSignalSpy groupsChanged(registry, &DeviceManager::groupNumChanged);
+    QSignalSpy all(registry, &DeviceManager::selectedAll);
+
+    const int total = registry->getDeviceList().size();
+    registry->refreshDevNums();
+    QCOMPARE(counts.last(), (QList<QVariant>{total, 0, 0}));
+
+    registry->updateGroup(QStringLiteral("测试组"), QStringLiteral("新组"));
+    QCOMPARE(groupsChanged.size(), 1);
+    QStringList inNew;
+    for (const auto& d : registry->getDeviceList(FilterGroup, QStringLiteral("新组")))
+        inNew << d->getId();
+    QCOMPARE(inNew, (QStringList{"CP1005", "CP1006"}));
+    QCOMPARE(PItemData::fromVariant(row("CP1005")->data(PItemDataRole)).group, QStringLiteral("新组"));
+
+    // Selecting one row of several: counted, but no "all selected".
+    row("CP1002")->pSetSelected(true);
+    QVERIFY(waitFor([&] { return !counts.isEmpty() && counts.last().at(2).toInt() == 1; }));
+    QCOMPARE(all.size(), 0);
+    registry->moveGroup(QStringLiteral("A组"), 7);
+    QCOMPARE(device("CP1002")->getGroup(), QStringLiteral("A组"));
+    QCOMPARE(device("CP1003")->getGroup(), QStringLiteral("----"));
+    groupsChanged.clear();
+    registry->clearGroup();
+    QCOMPARE(groupsChanged.size(), 2);
+    QCOMPARE(device("CP1002")->getGroup(), QStringLiteral("----"));
+    row("CP1002")->pSetSelected(false);
+    QVERIFY(waitFor([&] { return !all.isEmpty() && all.last().at(0).toBool() == false; }));
+
+    // While a check-all batch runs, the poll's records are ignored.
+    registry->setIsAllStarting(true);
+    QVERIFY(changeDevice({{"id", "CP1003"}, {"name", "批量中"}}));
+    QTest::qWait(2500);
+    QCOMPARE(device("CP1003")->getName(), QStringLiteral("云手机03"));
+    registry->setIsAllStarting(false);
+    QVERIFY(waitFor([&] { return device("CP1003")->getName() == QStringLiteral("批量中"); }, 5000));
+    QCOMPARE(PItemData::fromVariant(row("CP1003")->data(PItemDataRole)).name, QStringLiteral("批量中"));
 }
 
 QTEST_MAIN(TestDeviceRoad)

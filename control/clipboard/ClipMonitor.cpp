@@ -29,7 +29,10 @@ ClipMonitor* ClipMonitor::instance()
     return monitor;
 }
 
-ClipMonitor::ClipMonitor() : QThread(nullptr) {}
+ClipMonitor::ClipMonitor() : QThread(nullptr)
+{
+    setObjectName(QStringLiteral("clipboard"));
+}
 
 ClipMonitor::~ClipMonitor()
 {
