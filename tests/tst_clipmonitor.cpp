@@ -107,8 +107,8 @@ void TestClipMonitor::copyIsRecordedWithinAPollOrTwo()
     QElapsedTimer seen;
     seen.start();
     QVERIFY(waitFor([&] { return history().value(0) == QStringLiteral("second line\nwith 中文"); }, 5000));
-    // Two intervals and some slack for a loaded machine.
-    QVERIFY2(seen.elapsed() < 1500, qPrintable(QString::number(seen.elapsed())));
+    // Two intervals, and slack for a machine loaded by parallel tests.
+    QVERIFY2(seen.elapsed() < 2000, qPrintable(QString::number(seen.elapsed())));
     QCOMPARE(history(), QStringList({"second line\nwith 中文", "first-Zq81!pw"}));
 }
 

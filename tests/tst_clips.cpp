@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -266,6 +267,8 @@ void TestClips::directPaste()
 {
     const QString text = QStringLiteral("hello 世界\nsecond");
     clips->plainTextEdit->setPlainText(text);
+    QElapsedTimer shown;
+    shown.start();
     click(clips->pushButton_direct);
     QMap<QString, QStringList> expected;
     for (const QString& id : targetIds)
@@ -284,8 +287,6 @@ void TestClips::directPaste()
     QCOMPARE(clips->clipSta->y(), window.y() + window.height() / 2 - popup.height() / 2);
 
     // A second paste within 3 s: the popup still closes 3 s after the first.
-    QElapsedTimer shown;
-    shown.start();
     QTest::qWait(1000);
     clips->plainTextEdit->setPlainText(QStringLiteral("again"));
     click(clips->pushButton_direct);
