@@ -5,8 +5,10 @@
 // log holds the copied texts' lengths, never the texts.
 #include "control/clipboard/ClipMonitor.h"
 #include "foundation/LogHandler.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/WaitFor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -166,5 +168,5 @@ void TestClipMonitor::logHoldsNoCopiedText()
         QVERIFY2(!text.contains(QString::fromUtf8(secret)), secret);
 }
 
-QTEST_MAIN(TestClipMonitor)
+CLOUD_TEST_MAIN_OWN_DISPLAY(TestClipMonitor)
 #include "tst_clipmonitor.moc"

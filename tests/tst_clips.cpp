@@ -20,6 +20,7 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
@@ -503,5 +504,5 @@ void TestClips::screenshot()
     QVERIFY(shot.save(startDir + QStringLiteral("/clips-result.png")));
 }
 
-QTEST_MAIN(TestClips)
+CLOUD_TEST_MAIN_OWN_DISPLAY(TestClips)
 #include "tst_clips.moc"
