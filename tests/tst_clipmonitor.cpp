@@ -45,6 +45,7 @@ private slots:
     void emptyOrImageOnlyChangesNothing();
     void secretTextIsNotRecorded();
     void copyingAnOlderTextAgainKeepsItsPlace();
+    void deletedTextComesBackOnlyAfterAnother();
     void logHoldsNoCopiedText();
 
 private:
@@ -157,6 +158,18 @@ void TestClipMonitor::copyingAnOlderTextAgainKeepsItsPlace()
              QStringList({"second line\nwith 中文", "first-Zq81!pw"}));
 }
 
+void TestClipMonitor::deletedTextComesBackOnlyAfterAnother()
+{
+    // The clipboard still holds the first text; deleting its entry does not bring it back.
+    ClipMonitor::instance()->deleteItem(QStringLiteral("first-Zq81!pw"));
+    QTest::qWait(1000);
+    QVERIFY(!history().contains(QStringLiteral("first-Zq81!pw")));
+    QVERIFY(own({"text", "other-Kk2"}));
+    QVERIFY(waitFor([&] { return history().value(0) == QStringLiteral("other-Kk2"); }, 5000));
+    QVERIFY(own({"text", "first-Zq81!pw"}));
+    QVERIFY(waitFor([&] { return history().value(0) == QStringLiteral("first-Zq81!pw"); }, 5000));
+}
+
 void TestClipMonitor::logHoldsNoCopiedText()
 {
     QFile log(logFileName);
@@ -164,7 +177,7 @@ void TestClipMonitor::logHoldsNoCopiedText()
     const QString text = QString::fromUtf8(log.readAll());
     QVERIFY2(text.contains(QStringLiteral("ClipMonitor::run() textChanged:")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("13"))); // the first text's length
-    for (const char* secret : {"Zq81", "second line", "中文", "s3cr3t"})
+    for (const char* secret : {"Zq81", "second line", "中文", "s3cr3t", "other-Kk2"})
         QVERIFY2(!text.contains(QString::fromUtf8(secret)), secret);
 }
 
