@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the clipboard windows' forms. GUI thread.
+// Form widgets shared by the clipboard windows' forms. GUI thread.
 #include <QString>
 #include <QStringList>
 
