@@ -8,8 +8,10 @@
 #include <memory>
 
 class HttpServer;
+class Clips;
 class Login;
 class MainWindowForm;
+class QThread;
 class QUdpSocket;
 class QWebEngineView;
 
@@ -26,12 +28,20 @@ public:
     // userInfo's PCCloudName, or the product name before it is known.
     QString windowTitleText() const;
 
+    // The latest counts from the poll (online, maintenance, expiring) and the registry.
+    int onlineCount() const { return cloudOnline; }
+    int totalDevices() const { return devTotal; }
+
 public slots:
     void readPendingDatagrams();
+    void refreshCloudPhoneNum(bool init, int online, int expair, int dateout);
+    void updateDevNums(int total, int online, int selected);
+    void refreshGroupCounts();
 
 private:
     void initUI();
-    // Starts the process-wide objects (the WebSocket notice listener).
+    // Joins the subsystems: the registry with the form's list and grid, the
+    // device thread, the poll and the grid's option wiring.
     void initFunctions();
 
     MainWindowForm* ui = nullptr;
@@ -41,4 +51,13 @@ private:
     // A child of the window as well: the pointer is released in the
     // destructor, before the window deletes its remaining children.
     std::shared_ptr<HttpServer> localServer;
+    QThread* deviceThread = nullptr;
+    // The paste window: a top-level window without parent, hidden until a paste is asked for.
+    Clips* clips = nullptr;
+    int cloudOnline = 0;
+    int cloudMaintenance = 0;
+    int cloudExpiring = 0;
+    int devTotal = 0;
+    int devOnline = 0;
+    int devSelected = 0;
 };
