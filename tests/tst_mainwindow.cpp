@@ -145,6 +145,8 @@ void TestMainWindow::localListenersAnswer()
     QVERIFY(connected.wait(3000));
     notice.sendTextMessage(QStringLiteral("update"));
     QVERIFY(updates.wait(3000));
+}
+
 // The signed-in window has joined the registry and the poll: the service's devices arrive.
 void TestMainWindow::devicesFromThePoll()
 {
