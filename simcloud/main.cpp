@@ -1,6 +1,7 @@
 // simcloud: a stand-in for the cloud-phone service, on loopback only.
 //   simcloud [--port N] [--fixture NAME|PATH]
 // Prints {"http": PORT, "phones": PORT} as one line on stdout once it serves.
+#include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
 #include "simcloud/SimService.h"
 #include "simcloud/phones/PhoneFarm.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
 
     simcloud::SimService service(fixture);
     simcloud::registerAccountApi(service);
+    simcloud::registerDeviceApi(service, loopback, phones.port());
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);
     if (httpPort <= 0) {
