@@ -4,6 +4,7 @@
 
 #include "foundation/BoolOption.h"
 #include "phoneview/input/ControlKeyTables.h"
+#include "phoneview/input/KeyTables.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ void ControlWindowQOpenGL::keyEvent(QKeyEvent* event, bool press)
     const int keyCode =
         controlPhone->isCloudPhone() ? qtKeyToLinuxKeyCode(event->key()) : qtKeyToSdlKeyCode(event->key());
     const int scanCode = scanCodeToSdlScanCode(event->nativeScanCode());
-    const quint16 modifiers = controlModifierBits(event->modifiers());
+    const quint16 modifiers = keyModifierBits(event->modifiers());
     const QByteArray text = event->text().toUtf8();
     std::vector<std::shared_ptr<Phone>> targets;
     targetPhones(KeyTargets, targets);

@@ -42,7 +42,8 @@ namespace Device {
 extern QSemaphore scrcpyStartSemaphore;
 extern QSemaphore scrcpyStopSemaphore;
 
-class DevicePhone : public QObject {
+// Shared through QSharedPointer: pool tasks take a share of the device they work for.
+class DevicePhone : public QObject, public QEnableSharedFromThis<DevicePhone> {
     Q_OBJECT
 public:
     DevicePhone(const QString& id, DeviceType type, const QString& name, QObject* parent = nullptr);

@@ -44,13 +44,9 @@ void reportScreenCastLater(const QString& id)
 
 void DevicePhone::startScrcpySlotFace()
 {
-    // The registry's share keeps the device alive for the task; a device it
-    // does not hold (made outside the poll) is reached through a guard.
-    QSharedPointer<DevicePhone> shared;
-    if (DeviceManager* registry = DeviceManager::instance())
-        registry->getDeviceById(id, shared);
-    if (shared.data() != this)
-        shared.reset();
+    // A share keeps the device alive for the task; a device that no shared
+    // pointer holds (made outside the poll) is reached through a guard.
+    const QSharedPointer<DevicePhone> shared = sharedFromThis();
     QPointer<DevicePhone> guard(this);
     QThreadPool::globalInstance()->start([shared, guard] {
         if (shared)

@@ -1,18 +1,22 @@
 #include "mainwindow/MainWindow.h"
 
 #include "cloud/Login.h"
+#include "cloud/WebViewSetup.h"
+#include "device/poll/MakeDevPhone.h"
+#include "device/poll/ScanThread.h"
+#include "device/registry/DeviceManager.h"
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
 #include "mainwindow/MainWindowForm.h"
+#include "phoneview/grid/FpsDeal.h"
+#include "phoneview/grid/PhonePanel.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QIcon>
 #include <QThread>
 #include <QUdpSocket>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
@@ -43,20 +47,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     webView = new QWebEngineView(this);
     webView->hide();
-    QWebEngineSettings* settings = webView->page()->settings();
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
-    webView->setContextMenuPolicy(Qt::NoContextMenu);
+    setUpWebView(webView);
 
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
+    if (!loginRejected)
+        initFunctions();
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
 
     if (showMax.get())
@@ -84,6 +79,72 @@ void MainWindow::initUI()
     ui = new MainWindowForm;
     ui->setupUi(this);
 }
+
+void MainWindow::initFunctions()
+{
+    using Device::DeviceManager;
+    // The registry, the device thread and the poll are process-wide: only the first window joins them.
+    if (DeviceManager::instance())
+        return;
+    DeviceManager::createInstance(ui->listView, ui->phonePanel);
+    DeviceManager* registry = DeviceManager::instance();
+
+    // The device thread: every device lives there; it runs for the life of the process.
+    deviceThread = new QThread;
+    deviceThread->setObjectName(QStringLiteral("device"));
+    MakeDevPhone* maker = MakeDevPhone::instance();
+    maker->moveToThread(deviceThread);
+    deviceThread->start(QThread::InheritPriority);
+
+    ScanThread* poll = ScanThread::instance();
+    connect(maker, &MakeDevPhone::findANewDeviceShared, registry, &DeviceManager::findANewDeviceShared);
+    connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
+            Qt::QueuedConnection);
+    connect(poll, &ScanThread::updateDeviceStatus, registry, &DeviceManager::updateDeviceStatus,
+            Qt::QueuedConnection);
+    connect(poll, &ScanThread::updateDeviceExpirationTime, registry,
+            &DeviceManager::updateDeviceExpirationTime, Qt::QueuedConnection);
+    connect(poll, &ScanThread::findNewDevice, registry, &DeviceManager::findNewDevice, Qt::QueuedConnection);
+    connect(poll, &ScanThread::findOldDevice, registry, &DeviceManager::findOldDevice, Qt::QueuedConnection);
+    connect(poll, &ScanThread::findANewDevice, registry, &DeviceManager::findANewDevice,
+            Qt::QueuedConnection);
+    connect(poll, &ScanThread::refreshCloudPhoneNumSig, this, &MainWindow::refreshCloudPhoneNum,
+            Qt::QueuedConnection);
+    connect(registry, &DeviceManager::updateDevNums, this, &MainWindow::updateDevNums);
+    connect(registry, &DeviceManager::groupNumChanged, this, &MainWindow::refreshGroupCounts,
+            Qt::QueuedConnection);
+
+    PhonePanel* panel = ui->phonePanel;
+    connect(&cb_directOp, &BoolOption::valueChanged, panel, &PhonePanel::setDiectOP);
+    connect(&cb_trans2, &BoolOption::valueChanged, panel, &PhonePanel::setTrans2);
+    connect(&cb_displayInput, &BoolOption::valueChanged, panel, &PhonePanel::setDisplayInput);
+    connect(&onlySelected, &BoolOption::valueChanged, panel, &PhonePanel::setKeepSelected);
+    connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
+    panel->setTileScale(hs_min_cloud.get());
+    FpsDeal::instance()->min_p_changed(cBox_min_p_cloud.get());
+    connect(&cBox_min_p_cloud, &IntOption::valueChanged, FpsDeal::instance(), &FpsDeal::min_p_changed);
+    connect(panel, &PhonePanel::ViewItemsCountChanged, FpsDeal::instance(), &FpsDeal::ViewItemsChanged);
+
+    poll->startOnce();
+}
+
+void MainWindow::refreshCloudPhoneNum(bool init, int online, int expair, int dateout)
+{
+    Q_UNUSED(init)
+    cloudOnline = online;
+    cloudMaintenance = expair;
+    cloudExpiring = dateout;
+}
+
+void MainWindow::updateDevNums(int total, int online, int selected)
+{
+    devTotal = total;
+    devOnline = online;
+    devSelected = selected;
+}
+
+// The group boxes that show these counts come with the main window's form.
+void MainWindow::refreshGroupCounts() {}
 
 QString MainWindow::windowTitleText() const
 {

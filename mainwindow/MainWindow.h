@@ -7,6 +7,7 @@
 
 class Login;
 class MainWindowForm;
+class QThread;
 class QUdpSocket;
 class QWebEngineView;
 
@@ -23,14 +24,31 @@ public:
     // userInfo's PCCloudName, or the product name before it is known.
     QString windowTitleText() const;
 
+    // The latest counts from the poll (online, maintenance, expiring) and the registry.
+    int onlineCount() const { return cloudOnline; }
+    int totalDevices() const { return devTotal; }
+
 public slots:
     void readPendingDatagrams();
+    void refreshCloudPhoneNum(bool init, int online, int expair, int dateout);
+    void updateDevNums(int total, int online, int selected);
+    void refreshGroupCounts();
 
 private:
     void initUI();
+    // Joins the subsystems: the registry with the form's list and grid, the
+    // device thread, the poll and the grid's option wiring.
+    void initFunctions();
 
     MainWindowForm* ui = nullptr;
     QUdpSocket* commandSocket = nullptr;
     Login* login = nullptr;
     QWebEngineView* webView = nullptr;
+    QThread* deviceThread = nullptr;
+    int cloudOnline = 0;
+    int cloudMaintenance = 0;
+    int cloudExpiring = 0;
+    int devTotal = 0;
+    int devOnline = 0;
+    int devSelected = 0;
 };

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang-format
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5websockets5-dev qtwebengine5-dev libqt5x11extras5-dev
   libqt5sql5-sqlite libqt5opengl5-dev

@@ -16,6 +16,7 @@
 #include "swplay/Log.h"
 #include "swplay/SWDataSourceListener.h"
 #include "swplay/SWErrors.h"
+#include "swplay/ThreadName.h"
 
 namespace swplay {
 
@@ -160,6 +161,7 @@ void Session::abort(int code, const char* message)
 
 void Session::run()
 {
+    nameThisThread("sw-session");
     int attempt = 0; // 0: the first try, or the first after losing a working link
     while (!stopping_) {
         if (attempt > 0) {

@@ -10,6 +10,7 @@ extern "C" {
 #include "swplay/H264Decoder.h"
 #include "swplay/Log.h"
 #include "swplay/SWErrors.h"
+#include "swplay/ThreadName.h"
 #include "swplay/VideoDisplayWinBase.h"
 
 namespace swplay {
@@ -168,6 +169,7 @@ void VideoPipeline::publish(AVFrame* frame)
 
 void VideoPipeline::decodeLoop()
 {
+    nameThisThread("sw-decode");
     H264Decoder decoder;
     uint64_t generation = 0;
     int withoutPicture = 0;
@@ -212,6 +214,7 @@ void VideoPipeline::decodeLoop()
 
 void VideoPipeline::renderLoop()
 {
+    nameThisThread("sw-render");
     FrameConverter converter;
     AVFrame* work = av_frame_alloc();
     for (;;) {

@@ -14,6 +14,7 @@
 #include "foundation/SessionGlobals.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/input/ControlKeyTables.h"
+#include "phoneview/input/KeyTables.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
@@ -699,9 +700,9 @@ void TestControlView::keyTables()
                                       {18, 38}, {19, 39}, {9, 0},   {65, 0}};
     for (const auto& row : scan)
         QCOMPARE(scanCodeToSdlScanCode(quint32(row.first)), row.second);
-    QCOMPARE(controlModifierBits(Qt::NoModifier), quint16(0x1000));
-    QCOMPARE(controlModifierBits(Qt::ShiftModifier | Qt::ControlModifier), quint16(0x10C3));
-    QCOMPARE(controlModifierBits(Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier), quint16(0x1F00));
+    QCOMPARE(keyModifierBits(Qt::NoModifier), quint16(0x1000));
+    QCOMPARE(keyModifierBits(Qt::ShiftModifier | Qt::ControlModifier), quint16(0x10C3));
+    QCOMPARE(keyModifierBits(Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier), quint16(0x1F00));
 }
 
 void TestControlView::sizeStoreRules()

@@ -20,9 +20,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -79,6 +82,9 @@ private slots:
     void idListedTwiceMakesOneDevice();
     void connectInfo_data();
     void connectInfo();
+    void stepsThatChangeNothingCostNothing();
+    void connectInfoWithoutTileIsNoStart();
+    void allStartingScanDoesNothing();
 
 private:
     bool changeDevice(const QJsonObject& change) const;
@@ -472,6 +478,80 @@ void TestDevicePoll::connectInfo()
     QString text = QStringLiteral("untouched");
     QCOMPARE(Device::parseConnectInfo(reply, text), !connect.isEmpty());
     QCOMPARE(text, connect.isEmpty() ? QStringLiteral("untouched") : connect);
+}
+
+// Two hundred devices in the middle of a start step whose answer never comes:
+// the step timer lets each through on every tick, but a step that changes
+// nothing must not use up the tick's budget, so the device behind them
+// starts on the next tick, long before the budget could walk round to it.
+void TestDevicePoll::stepsThatChangeNothingCostNothing()
+{
+    Device::DeviceManager* registry = Device::DeviceManager::instance();
+    QVERIFY(registry);
+    // A thread that never runs: the devices' step answers stay queued, so their steps stay in progress.
+    QThread frozen;
+    QList<QSharedPointer<DevicePhone>> waiting;
+    for (int i = 0; i < 200; ++i) {
+        QSharedPointer<DevicePhone> device(
+            new DevicePhone(QStringLiteral("WAIT%1").arg(i), DeviceCloud, QStringLiteral("wait"), nullptr));
+        device->moveToThread(&frozen);
+        Device::DevicePhoneSate* sate = device->DevState();
+        sate->setUsable(true);
+        sate->setOnoff(true);
+        sate->DealEvent();
+        QCOMPARE(sate->state(), int(Device::DevicePhoneSate::ShellStep));
+        QVERIFY(!sate->isWaiting());
+        registry->findANewDeviceShared(device);
+        waiting.append(device);
+    }
+    QSharedPointer<DevicePhone> last(
+        new DevicePhone(QStringLiteral("LAST"), DeviceCloud, QStringLiteral("last"), nullptr));
+    last->moveToThread(&frozen);
+    registry->findANewDeviceShared(last);
+    last->DevState()->setUsable(true);
+    last->DevState()->setOnoff(true);
+    QTRY_VERIFY_WITH_TIMEOUT(last->DevState()->state() == int(Device::DevicePhoneSate::ShellStep), 40);
+    for (const auto& device : waiting)
+        QCOMPARE(device->DevState()->step(), int(Device::DevicePhoneSate::InProgress));
+    waiting.append(last);
+    for (const auto& device : waiting) {
+        device->DevState()->setOnoff(false);
+        registry->findOldDevice(device->getId());
+    }
+}
+
+// The service gives the connect information but the grid holds no tile for
+// the device: nothing would show the stream, so the device does not count
+// itself as streaming.
+void TestDevicePoll::connectInfoWithoutTileIsNoStart()
+{
+    Device::DeviceManager* registry = Device::DeviceManager::instance();
+    QVERIFY(registry);
+    ScanThread::instance()->scanCloudDevice();
+    QSharedPointer<DevicePhone> device;
+    QTRY_VERIFY(registry->getDeviceById(QStringLiteral("CP1004"), device) &&
+                !device->getLastInfo().serverToken.isEmpty());
+    QVERIFY(!registry->getPhone(QStringLiteral("CP1004")));
+    sim.clearRequests();
+    device->startScrcpySlot();
+    QCOMPARE(sim.requests(QStringLiteral("/api/pulvane/getPhoneConnectInfo")).size(), 1);
+    QVERIFY(!device->isScrcpyRunning());
+    QCOMPARE(sim.requests(QStringLiteral("/api/user/DeviceScreenCast")).size(), 0);
+}
+
+void TestDevicePoll::allStartingScanDoesNothing()
+{
+    ScanThread* poll = ScanThread::instance();
+    poll->setIsAllStarting(true);
+    QSignalSpy counts(poll, &ScanThread::refreshCloudPhoneNumSig);
+    // The refresh invokes the scan by name.
+    QVERIFY(QMetaObject::invokeMethod(poll, "scanCloudDevice", Qt::QueuedConnection));
+    QTest::qWait(200);
+    QCOMPARE(counts.size(), 0);
+    QCOMPARE(sim.requests(listPath).size(), 0);
+    poll->setIsAllStarting(false);
+    QVERIFY(QMetaObject::invokeMethod(poll, "scanCloudDevice", Qt::QueuedConnection));
+    QTRY_COMPARE(counts.size(), 1);
 }
 
 QTEST_MAIN(TestDevicePoll)

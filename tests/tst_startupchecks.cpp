@@ -40,6 +40,8 @@ private slots:
     void dumpTimeStamp_data();
     void dumpTimeStamp();
     void secondMarkerIsRefused();
+    void markerIgnoresEnvironment_data();
+    void markerIgnoresEnvironment();
     void deadOwnerLetsGo();
 
 private:
@@ -263,6 +265,46 @@ void TestStartupChecks::secondMarkerIsRefused()
     first.reset();
     QVERIFY(second.create());
     QFile::remove(second.lockFilePath());
+}
+
+void TestStartupChecks::markerIgnoresEnvironment_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::newRow("another runtime folder") << QStringList{"XDG_RUNTIME_DIR"};
+    QTest::newRow("another temporary folder") << QStringList{"TMPDIR"};
+    QTest::newRow("both") << QStringList{"XDG_RUNTIME_DIR", "TMPDIR"};
+    QTest::newRow("both unset") << QStringList{"-XDG_RUNTIME_DIR", "-TMPDIR"};
+}
+
+// A start with other folders in its environment still meets the running one.
+void TestStartupChecks::markerIgnoresEnvironment()
+{
+    QFETCH(QStringList, variables);
+    const QString key = QUuid::createUuid().toString(QUuid::Id128).left(22);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& v : variables) {
+        if (v.startsWith('-'))
+            env.remove(v.mid(1));
+        else
+            env.insert(v, elsewhere.path());
+    }
+    QProcess owner;
+    owner.setProcessEnvironment(env);
+    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-marker"), key});
+    QVERIFY(owner.waitForStarted());
+    QVERIFY(owner.waitForReadyRead(5000));
+    QCOMPARE(owner.readLine().trimmed(), QByteArray("holding"));
+
+    platform::SingleInstance marker(key);
+    QVERIFY2(!marker.create(), "a start with another environment took a second lock");
+    owner.kill();
+    QVERIFY(owner.waitForFinished());
+    // The take-over after the owner's end still works.
+    QVERIFY(marker.create());
+    QVERIFY(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+    QFile::remove(marker.lockFilePath());
 }
 
 void TestStartupChecks::deadOwnerLetsGo()

@@ -251,11 +251,8 @@ private slots:
     void badPeer();
 
 private:
-    QJsonObject phone(const QString& id) { return sim.get("/sim/phones/" + id).object(); }
-    QJsonArray events(const QString& id, const QString& type)
-    {
-        return sim.get("/sim/phones/" + id + "/events?type=" + type).array();
-    }
+    QJsonObject phone(const QString& id) const { return sim.phone(id); }
+    QJsonArray events(const QString& id, const QString& type) const { return sim.phoneEvents(id, type); }
     QJsonArray waitEvents(const QString& id, const QString& type, int n = 1)
     {
         QJsonArray got;
@@ -266,12 +263,7 @@ private:
         }
         return got;
     }
-    void control(const QString& id, const QJsonObject& body)
-    {
-        QCOMPARE(
-            sim.post("/sim/phones/" + id + "/control", QJsonDocument(body)).object().value("ok").toBool(),
-            true);
-    }
+    void control(const QString& id, const QJsonObject& body) { QCOMPARE(sim.controlPhone(id, body), true); }
     std::unique_ptr<Stream> streamTo(const QString& id, StreamOptions o = {})
     {
         const QJsonObject p = phone(id);
@@ -578,7 +570,7 @@ void TestSwplay::inputReachesThePhone()
         shared->start();
         QTRY_VERIFY_WITH_TIMEOUT(shared->display.getSrcWidth() == 288, 5000);
     }
-    sim.del("/sim/phones/CP1002/events");
+    sim.clearPhoneEvents("CP1002");
     QCOMPARE(act(*shared), int(SW_OK));
     const QJsonArray got = waitEvents("CP1002", type);
     QCOMPARE(got.size(), 1);
@@ -756,7 +748,7 @@ void TestSwplay::logHasNoSessionId()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
     QVERIFY(text.contains("connected"));
-    for (const QJsonValue p : sim.get("/sim/phones").array())
+    for (const QJsonValue p : sim.phones())
         QVERIFY(!text.contains(p.toObject().value("sessionId").toString().toUtf8()));
 }
 

@@ -92,20 +92,6 @@ int scanCodeToSdlScanCode(quint32 nativeScanCode)
     return scanTable().value(nativeScanCode, 0);
 }
 
-quint16 controlModifierBits(Qt::KeyboardModifiers modifiers)
-{
-    quint16 bits = 0x1000;
-    if (modifiers & Qt::ShiftModifier)
-        bits |= 0x0003;
-    if (modifiers & Qt::ControlModifier)
-        bits |= 0x00C0;
-    if (modifiers & Qt::AltModifier)
-        bits |= 0x0300;
-    if (modifiers & Qt::MetaModifier)
-        bits |= 0x0C00;
-    return bits;
-}
-
 int linuxKeyTableSize()
 {
     return linuxTable().size();
