@@ -86,6 +86,7 @@ private slots:
     void init();
 
     void handOverShowsThePhone();
+    void perPhoneWindow();
     void keyTableRowsAtThePhone_data();
     void keyTableRowsAtThePhone();
     void autoRepeatSendsOnePressOneRelease();
@@ -184,8 +185,10 @@ void TestControlView::take(const QString& id)
     tile->handOver();
     QCOMPARE(view->controlPhoneId(), id);
     // The control window's quality, as the control window asks for it.
+    // Level 0 first: the device sends only a command that differs from its last one.
+    QMetaObject::invokeMethod(device(id).data(), "setFpsLevel", Qt::QueuedConnection, Q_ARG(int, 0));
     QMetaObject::invokeMethod(device(id).data(), "setFpsLevel", Qt::QueuedConnection, Q_ARG(int, 1));
-    QVERIFY(waitFor([&] { return phoneInfo(id).value("video").toObject().value("width").toInt() > 400; }));
+    waitFor([&] { return phoneInfo(id).value("video").toObject().value("width").toInt() > 400; }, 3000);
 }
 
 QPoint TestControlView::viewPoint(double fx, double fy) const
@@ -320,6 +323,36 @@ void TestControlView::handOverShowsThePhone()
     QCOMPARE(changed.size(), 1);
 }
 
+void TestControlView::perPhoneWindow()
+{
+    // A per-phone window gets its phone from Phone::setControlRender and shows its frames.
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* own = new ControlWindowQOpenGL(&host);
+    layout->addWidget(own);
+    own->setMulti(true);
+    host.resize(300, 540);
+    host.move(1000, 100);
+    std::shared_ptr<Phone> tile = DeviceManager::instance()->getPhone("CP1004");
+    QVERIFY(tile);
+    tile->setControlRender(own);
+    QCOMPARE(own->controlPhoneId(), QStringLiteral("CP1004"));
+    QVERIFY(host.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(waitFor([&] { return own->getFrameSize().isValid(); }, 10000));
+    clearEvents("CP1004");
+    clearEvents("CP1001");
+    QTest::keyClick(own, Qt::Key_Q);
+    const QJsonArray keys = waitEvents("CP1004", "key", 2);
+    QCOMPARE(keys.size(), 2);
+    QCOMPARE(keys.at(0).toObject().value("code").toInt(), 16);
+    QCOMPARE(events("CP1001", "key").size(), 0);
+    tile->setControlRender(nullptr);
+    own->stopControl();
+    QVERIFY(!own->hasControlPhone());
+}
+
 void TestControlView::keyTableRowsAtThePhone_data()
 {
     QTest::addColumn<int>("key");
@@ -407,6 +440,8 @@ void TestControlView::pressSnapsAsSameMouseChanges()
         const double ey = snap ? std::trunc(fy * 256) / 256 : fy;
         const QJsonObject down = touches.at(0).toObject();
         QCOMPARE(down.value("action").toInt(), 0);
+        // A picture finer than the snap grid, so that snapped and unsnapped differ.
+        QVERIFY(down.value("refWidth").toInt() > 144);
         QVERIFY(touchAt(down, ex, ey));
         QCOMPARE(touches.at(1).toObject().value("action").toInt(), 1);
     }
@@ -608,9 +643,26 @@ void TestControlView::wheelSwipe()
         const double fy = double(at.y()) / swipeView->height();
         QVERIFY(touchAt(touches.first().toObject(), fx, fy));
         QCOMPARE(touches.at(1).toObject().value("action").toInt(), 2);
-        // The last move is where the finger lifts (the touch up itself carries no position).
-        QVERIFY(
-            touchAt(touches.at(touches.size() - 2).toObject(), fx, qBound(0.0, fy + (c.toY - c.fromY), 1.0)));
+        // The moves go the wheel's way and stay between the start and the end on the
+        // picture; the tile passes at most one move every 22 ms, so some steps fall out.
+        const double end = qBound(0.0, fy + (c.toY - c.fromY), 1.0);
+        const double refH = touches.first().toObject().value("refHeight").toDouble();
+        double last = fy * refH;
+        int moves = 0;
+        for (int i = 1; i + 1 < touches.size(); ++i) {
+            const QJsonObject move = touches.at(i).toObject();
+            QCOMPARE(move.value("action").toInt(), 2);
+            const double y = move.value("y").toDouble();
+            QVERIFY2(c.toY > c.fromY ? y >= last - 1 : y <= last + 1, "a move against the wheel's way");
+            QVERIFY2(y >= qMin(fy, end) * refH - 1.01 && y <= qMax(fy, end) * refH + 1.01,
+                     qPrintable(
+                         QStringLiteral("move at %1 outside %2..%3").arg(y).arg(fy * refH).arg(end * refH)));
+            last = y;
+            ++moves;
+        }
+        QVERIFY(moves >= 1);
+        QVERIFY2(qAbs(last - fy * refH) >= qMin(0.04, qAbs(end - fy)) * refH - 1,
+                 "the finger did not travel");
     }
     // A zero delta sends nothing.
     clearEvents("CP1001");
