@@ -310,7 +310,9 @@ void ControlWindowQOpenGL::setMp4Working(bool working)
                 .arg(QDir::cleanPath(optionFolder(ed_mp4)), fileSafeName(controlPhone->getName()),
                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
         recorder = new Mp4Recorder(path);
-        recorder->open(currentFrame->width, currentFrame->height);
+        // A recorder that did not open takes no frames; the switch still reads as on.
+        if (!recorder->open(currentFrame->width, currentFrame->height))
+            qDebug().noquote() << "Mp4Recorder: cannot record to" << path;
         recording = true;
         return;
     }
