@@ -105,13 +105,27 @@ void DevicePhone::startScrcpySlot()
         machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Failed);
         return;
     }
+    // The connect text goes to the tile only while the start is still wanted:
+    // inside the taken step result, or, for a start outside the step (the
+    // main window's restart of a running stream), while switched on.
+    Phone* target = tile.get();
+    const auto handOver = [target, connectText] {
+        QMetaObject::invokeMethod(target, "creatCloudPhone", Qt::QueuedConnection,
+                                  Q_ARG(QString, connectText));
+    };
+    bool handedOver = machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Done, handOver);
+    if (!handedOver && machine->onoff() && machine->state() != DevicePhoneSate::ScrcpyStep) {
+        handOver();
+        handedOver = true;
+    }
+    if (!handedOver) {
+        qDebug().noquote() << deviceId << "start no longer wanted" << '\n';
+        return;
+    }
     qDebug().noquote() << deviceId << QStringLiteral("启动！") << '\n';
     lock.relock();
     running = true;
     lock.unlock();
-    machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Done);
-    QMetaObject::invokeMethod(tile.get(), "creatCloudPhone", Qt::QueuedConnection,
-                              Q_ARG(QString, connectText));
     reportScreenCastLater(deviceId);
 }
 
