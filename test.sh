@@ -32,4 +32,7 @@ if [ ${#nongui[@]} -gt 0 ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L nongui || status=1
 fi
+
+# The libFuzzer harnesses, each for a fixed number of inputs (scripts/fuzz.sh).
+"$root/scripts/fuzz.sh" || status=1
 exit $status

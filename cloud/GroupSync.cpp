@@ -2,6 +2,8 @@
 
 #include "cloud/HttpTransport.h"
 #include "foundation/CloudApi.h"
+#include "foundation/SessionGlobals.h"
+#include "foundation/SettingsArrays.h"
 #include "foundation/SharedConstants.h"
 
 #include <QDebug>
@@ -9,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -27,11 +31,25 @@ QJsonObject postForm(const QString& path, const QMap<QString, QString>& fields, 
     return QJsonDocument::fromJson(reply.toUtf8()).object();
 }
 
+// A body built in the caller's field order: "token=" and the session token,
+// then "&key=value" per field, the values percent-encoded.
+QJsonObject postFields(const QString& path, const QList<QPair<QString, QString>>& fields, int timeoutMs,
+                       QString* rawReply = nullptr)
+{
+    QByteArray body = "token=" + QUrl::toPercentEncoding(sessionToken.get());
+    for (const auto& field : fields)
+        body += '&' + field.first.toUtf8() + '=' + QUrl::toPercentEncoding(field.second);
+    const QString reply = httpPostForm(cloudApiBaseUrl() + path, QString::fromUtf8(body), timeoutMs);
+    if (rawReply)
+        *rawReply = reply;
+    return QJsonDocument::fromJson(reply.toUtf8()).object();
+}
+
 // The elements' ids in file order.
 QList<int> groupIds(QSettings& settings)
 {
     QList<int> ids;
-    const int size = settings.beginReadArray(QLatin1String(groupsArray));
+    const int size = beginBoundedReadArray(settings, QLatin1String(groupsArray));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         ids << settings.value(QStringLiteral("id")).toInt();
@@ -60,8 +78,19 @@ bool fetchGroupList(QStringList& ids, QStringList& names)
 
 bool fetchUserConfig(const QString& key, QString& value, QString& message)
 {
+    QString raw;
     const QJsonObject reply =
-        postForm(QStringLiteral("/api/user/GetConfig"), {{QStringLiteral("key[]"), key}}, 1000);
+        postForm(QStringLiteral("/api/user/GetConfig"), {{QStringLiteral("key[]"), key}}, 1000, &raw);
+    // Without this check a lost reply would read as an empty "message", i.e.
+    // as a success with nothing stored.
+    if (raw.isEmpty()) {
+        message = QStringLiteral("GetConfig: no reply");
+        return false;
+    }
+    if (!QJsonDocument::fromJson(raw.toUtf8()).isObject()) {
+        message = QStringLiteral("GetConfig: the reply is not a JSON object");
+        return false;
+    }
     message = reply.value(QLatin1String("message")).toString();
     if (!message.isEmpty())
         return false;
@@ -75,9 +104,52 @@ bool updateUserConfig(const QString& key, const QString& value, QString& message
     const QJsonObject reply =
         postForm(QStringLiteral("/api/user/UpdateConfig"),
                  {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}}, 1000, &raw);
-    qDebug().noquote().nospace() << "api_UpdateConfig" << raw << '\n';
+    qDebug().noquote().nospace() << "api_UpdateConfig" << clipReplyText(raw) << '\n';
     message = reply.value(QLatin1String("message")).toString();
     return message == QStringLiteral("更新成功");
+}
+
+bool cloudAddGroup(const QString& name, int& id, QString& message)
+{
+    const QJsonObject reply =
+        postFields(QStringLiteral("/api/user/AddGroup"), {{QStringLiteral("name"), name}}, 5000);
+    message = reply.value(QLatin1String("message")).toString();
+    if (message != QStringLiteral("创建成功"))
+        return false;
+    id = reply.value(QLatin1String("data")).toObject().value(QLatin1String("ID")).toInt();
+    return true;
+}
+
+bool cloudUpdateGroup(const QString& groupId, const QString& newName, QString& message)
+{
+    const QJsonObject reply =
+        postFields(QStringLiteral("/api/user/UpdateGroup"),
+                   {{QStringLiteral("groupID"), groupId}, {QStringLiteral("newName"), newName}}, 1000);
+    message = reply.value(QLatin1String("data")).toString();
+    return message == QStringLiteral("修改成功");
+}
+
+bool cloudDeleteGroup(const QString& groupId, QString& message)
+{
+    const QJsonObject reply =
+        postFields(QStringLiteral("/api/user/DeleteGroup"), {{QStringLiteral("groupID"), groupId}}, 1000);
+    message = reply.value(QLatin1String("data")).toString();
+    return message == QStringLiteral("删除成功");
+}
+
+bool cloudChangeDevicesGroup(const QString& groupId, const QStringList& deviceIds, QString& message)
+{
+    QList<QPair<QString, QString>> fields{{QStringLiteral("groupID"), groupId}};
+    for (const QString& id : deviceIds)
+        fields.append({QStringLiteral("devicesID[]"), id});
+    QString raw;
+    const QJsonObject reply = postFields(QStringLiteral("/api/user/ChangeDevicesGroup"), fields, 1000, &raw);
+    qDebug().noquote().nospace() << "ChangeDevicesGroup" << raw << '\n';
+    message = reply.value(QLatin1String("data")).toString();
+    if (message == QStringLiteral("修改成功"))
+        return true;
+    message = reply.value(QLatin1String("message")).toString();
+    return false;
 }
 
 void mergeGroupList(QSettings& settings, const QStringList& ids, const QStringList& names)
@@ -148,7 +220,7 @@ QString groupKeysValue(QSettings& settings)
     const QString allKey = settings.value(QLatin1String(groupAllKeyName)).toString();
     if (!allKey.isEmpty())
         keys.insert(QLatin1String(groupAllKeyName), allKey);
-    const int size = settings.beginReadArray(QLatin1String(groupsArray));
+    const int size = beginBoundedReadArray(settings, QLatin1String(groupsArray));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         const QString key = settings.value(QStringLiteral("key")).toString();

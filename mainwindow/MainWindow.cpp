@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
+#include "cloud/HttpServer.h"
 #include "cloud/Login.h"
+#include "cloud/WSNotice.h"
 #include "cloud/WebViewSetup.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
@@ -43,6 +45,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         loginRejected = true;
     }
 
+    localServer = std::make_shared<HttpServer>(this);
+    if (!localServer->listen(9623))
+        qDebug().noquote().nospace() << "Failed to start server" << '\n';
+
     setWindowTitle(windowTitleText());
 
     webView = new QWebEngineView(this);
@@ -84,9 +90,14 @@ void MainWindow::initFunctions()
 {
     using Device::DeviceManager;
     // The registry, the device thread and the poll are process-wide: only the first window joins them.
-    if (DeviceManager::instance())
+    static bool joined = false;
+    const bool first = !joined;
+    joined = true;
+    if (first)
+        DeviceManager::createInstance(ui->listView, ui->phonePanel);
+    WSNotice::instance()->start();
+    if (!first)
         return;
-    DeviceManager::createInstance(ui->listView, ui->phonePanel);
     DeviceManager* registry = DeviceManager::instance();
 
     // The device thread: every device lives there; it runs for the life of the process.

@@ -5,6 +5,9 @@
 // the process. GUI thread only.
 #include <QMainWindow>
 
+#include <memory>
+
+class HttpServer;
 class Login;
 class MainWindowForm;
 class QThread;
@@ -37,13 +40,17 @@ public slots:
 private:
     void initUI();
     // Joins the subsystems: the registry with the form's list and grid, the
-    // device thread, the poll and the grid's option wiring.
+    // WebSocket notice listener, the device thread, the poll and the grid's
+    // option wiring.
     void initFunctions();
 
     MainWindowForm* ui = nullptr;
     QUdpSocket* commandSocket = nullptr;
     Login* login = nullptr;
     QWebEngineView* webView = nullptr;
+    // A child of the window as well: the pointer is released in the
+    // destructor, before the window deletes its remaining children.
+    std::shared_ptr<HttpServer> localServer;
     QThread* deviceThread = nullptr;
     int cloudOnline = 0;
     int cloudMaintenance = 0;

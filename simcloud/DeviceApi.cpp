@@ -139,10 +139,6 @@ void registerDeviceApi(SimService& service, const std::string& phoneHost, int ph
                });
 
     httplib::Server& server = service.server();
-    server.Get("/sim/devices", [&service](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard<std::mutex> lock(service.stateMutex());
-        SimService::replyJson(res, devicesOf(service.state()));
-    });
     // Replaces the whole list (tests restore the fixture's list with it).
     server.Put("/sim/devices", [&service](const httplib::Request& req, httplib::Response& res) {
         const json list = json::parse(req.body, nullptr, false);

@@ -1,6 +1,7 @@
 // simcloud: a stand-in for the cloud-phone service, on loopback only.
 //   simcloud [--port N] [--fixture NAME|PATH]
 // Prints {"http": PORT, "phones": PORT} as one line on stdout once it serves.
+#include "simcloud/ActionAreas.h"
 #include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
 #include "simcloud/SimService.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv)
 
     simcloud::SimService service(fixture);
     simcloud::registerAccountApi(service);
+    simcloud::registerGroupEditApi(service);
+    simcloud::registerDeviceActionApi(service, phones);
+    simcloud::registerDeviceControls(service);
     simcloud::registerDeviceApi(service, loopback, phones.port());
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);

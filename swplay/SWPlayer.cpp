@@ -10,22 +10,21 @@
 #include "swplay/VideoDisplayWinBase.h"
 #include "swplay/VideoPipeline.h"
 
-    namespace
-{
-    std::atomic<int> nextPlayerId{1};
+namespace {
+std::atomic<int> nextPlayerId{1};
 
-    void retire(std::unique_ptr<swplay::VideoPipeline> pipeline)
-    {
-        if (!pipeline)
-            return;
-        pipeline->stop();
-        // Stopped from its own frame hook: only another thread can join it.
-        if (pipeline->isOwnThread())
-            std::thread([p = std::move(pipeline)]() mutable {
-                swplay::nameThisThread("sw-release");
-                p.reset();
-            }).detach();
-    }
+void retire(std::unique_ptr<swplay::VideoPipeline> pipeline)
+{
+    if (!pipeline)
+        return;
+    pipeline->stop();
+    // Stopped from its own frame hook: only another thread can join it.
+    if (pipeline->isOwnThread())
+        std::thread([p = std::move(pipeline)]() mutable {
+            swplay::nameThisThread("sw-release");
+            p.reset();
+        }).detach();
+}
 } // namespace
 
 struct SWPlayer::Impl {

@@ -3,6 +3,7 @@
 // brings it to the front, and without a token the login page signs the user
 // in. Windows made here are never destroyed: the destructor ends the process.
 #include "cloud/Login.h"
+#include "cloud/WSNotice.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SessionGlobals.h"
 #include "mainwindow/MainWindow.h"
@@ -10,11 +11,14 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <cstdio>
@@ -48,6 +52,7 @@ private slots:
     void signInFromTokenInOrder();
     void raiseBringsTheWindowBack();
     void devicesFromThePoll();
+    void localListenersAnswer();
     void signInThroughTheLoginPage();
     void cleanupTestCase();
 
@@ -113,6 +118,32 @@ void TestMainWindow::devicesFromThePoll()
     QCOMPARE(
         sim.requests(QStringLiteral("/api/user/GetDevicesList")).at(0).toObject().value("body").toString(),
         "token=" + sessionToken.get());
+}
+
+void TestMainWindow::localListenersAnswer()
+{
+    QVERIFY(signedInWindow);
+    // curl as another local program would ask; the event loop keeps running
+    // meanwhile, since the listener lives on this thread.
+    auto ask = [](const QString& path) {
+        QProcess curl;
+        QSignalSpy done(&curl, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+        curl.start(QStringLiteral("curl"),
+                   {"-s", "-m", "5", "-w", " %{http_code}", "http://127.0.0.1:9623" + path});
+        if (!done.wait(10000))
+            return QByteArray("curl did not finish");
+        return curl.readAllStandardOutput();
+    };
+    QCOMPARE(ask(QStringLiteral("/update")), QByteArray("ok 200"));
+    QCOMPARE(ask(QStringLiteral("/update?x=1")), QByteArray("Not Found 404"));
+
+    QSignalSpy updates(WSNotice::instance(), &WSNotice::updateSig);
+    QWebSocket notice;
+    QSignalSpy connected(&notice, &QWebSocket::connected);
+    notice.open(QUrl(QStringLiteral("ws://127.0.0.1:9800")));
+    QVERIFY(connected.wait(3000));
+    notice.sendTextMessage(QStringLiteral("update"));
+    QVERIFY(updates.wait(3000));
 }
 
 void TestMainWindow::signInThroughTheLoginPage()

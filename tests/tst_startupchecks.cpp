@@ -3,6 +3,7 @@
 #include "foundation/LogHandler.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SessionToken.h"
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
 
@@ -37,6 +38,8 @@ private slots:
     void entriesFromManyThreadsStayWhole();
     void tokensAreMasked_data();
     void tokensAreMasked();
+    void everyHeldTokenIsMasked();
+    void longEntriesAreCut();
     void dumpTimeStamp_data();
     void dumpTimeStamp();
     void secondMarkerIsRefused();
@@ -158,9 +161,10 @@ void TestStartupChecks::entriesAsLogged()
     qInstallMessageHandler(nullptr);
 
     const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
-    const QRegularExpression layout(QStringLiteral("^%1 \\[Debug\\] 第一行\\n"
+    // Line breaks are written as CR LF.
+    const QRegularExpression layout(QStringLiteral("^%1 \\[Debug\\] 第一行\\r\\n"
                                                    "%1 \\[Info\\] no line break, "
-                                                   "%1 \\[Critical\\] critical\\n$")
+                                                   "%1 \\[Critical\\] critical\\r\\n$")
                                         .arg(stamp));
     const QString log = readLog();
     QVERIFY2(layout.match(log).hasMatch(), qPrintable(log));
@@ -184,7 +188,7 @@ void TestStartupChecks::entriesFromManyThreadsStayWhole()
         thread.join();
     qInstallMessageHandler(nullptr);
 
-    const QStringList lines = readLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = readLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 400);
     const QRegularExpression entry(
         QStringLiteral("^[-\\d]{10} [:.\\d]{12} \\[Debug\\] thread \\d entry \\d+ x{200}$"));
@@ -221,6 +225,34 @@ void TestStartupChecks::tokensAreMasked()
     QFETCH(QString, logged);
     sessionToken.set(token);
     QCOMPARE(maskSecrets(text), logged);
+}
+
+void TestStartupChecks::longEntriesAreCut()
+{
+    // A reply text of megabytes does not go into the log whole.
+    qInstallMessageHandler(logMessageHandler);
+    qDebug().noquote().nospace() << "reply: " << QString(1000000, QLatin1Char('y')) << '\n';
+    qInstallMessageHandler(nullptr);
+    const QString log = readLog();
+    QVERIFY2(log.size() < 70 * 1024, qPrintable(QString::number(log.size())));
+    QVERIFY2(log.endsWith(QStringLiteral("y… (1000040 characters in all)\r\n")), qPrintable(log.right(60)));
+}
+
+void TestStartupChecks::everyHeldTokenIsMasked()
+{
+    // A reply that echoes the start token after a refresh replaced it.
+    setSessionToken(QStringLiteral("tok-start-111111"));
+    setSessionToken(QStringLiteral("tok-fresh-222222"));
+    setSessionToken(QStringLiteral("tok-start-111111-longer"));
+    QCOMPARE(sessionToken.get(), QStringLiteral("tok-start-111111-longer"));
+    QCOMPARE(
+        maskSecrets(QStringLiteral("old tok-start-111111, new tok-fresh-222222, tok-start-111111-longer")),
+        QStringLiteral("old ***, new ***, ***"));
+    qInstallMessageHandler(logMessageHandler);
+    qDebug().noquote().nospace() << "echo: tok-start-111111" << '\n';
+    qInstallMessageHandler(nullptr);
+    QVERIFY2(!readLog().contains(QLatin1String("111111")), qPrintable(readLog()));
+    setSessionToken(QString());
 }
 
 void TestStartupChecks::dumpTimeStamp_data()

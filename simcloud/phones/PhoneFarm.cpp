@@ -183,6 +183,16 @@ void reply(httplib::Response& res, const json& body, int status = 200)
 
 } // namespace
 
+bool PhoneFarm::recordServiceEvent(const std::string& deviceId, json event)
+{
+    // byId is fixed after construction, so it is read without a lock.
+    auto it = d->byId.find(deviceId);
+    if (it == d->byId.end())
+        return false;
+    it->second->recordServiceEvent(std::move(event));
+    return true;
+}
+
 void PhoneFarm::registerRoutes(httplib::Server& server)
 {
     Impl* d = this->d.get();

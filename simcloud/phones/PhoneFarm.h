@@ -32,6 +32,10 @@ public:
     int port() const;
     void stop();
 
+    // Records an event of the web API on a phone's event list; false when
+    // no phone has that id. Any thread.
+    bool recordServiceEvent(const std::string& deviceId, nlohmann::json event);
+
     // Adds the /sim/phones/... test controls to the HTTP service.
     void registerRoutes(httplib::Server& server);
 

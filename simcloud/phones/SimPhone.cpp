@@ -485,6 +485,12 @@ void SimPhone::clearEvents()
     events_.clear();
 }
 
+void SimPhone::recordServiceEvent(json event)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    record(std::move(event));
+}
+
 void SimPhone::dropConnections()
 {
     std::vector<std::shared_ptr<PhoneConnection>> connections;

@@ -46,6 +46,8 @@ public:
     nlohmann::json describe() const;
     nlohmann::json events(const std::string& type) const;
     void clearEvents();
+    // An action the web API carried out on this phone (reboot, reset, ...).
+    void recordServiceEvent(nlohmann::json event);
     void dropConnections();
     void sendClipboard(const std::string& text);
     void sendPlayInfo(const std::string& text);

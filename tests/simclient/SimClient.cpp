@@ -142,6 +142,11 @@ QJsonDocument SimClient::del(const QString& path) const
     return parse(client.Delete(path.toStdString()));
 }
 
+QJsonArray SimClient::devices() const
+{
+    return get(QStringLiteral("/sim/devices")).array();
+}
+
 QJsonArray SimClient::phones() const
 {
     return get(QStringLiteral("/sim/phones")).array();

@@ -50,6 +50,9 @@ public:
     QJsonDocument post(const QString& path, const QJsonDocument& body) const;
     QJsonDocument del(const QString& path) const;
 
+    // The device list as the service's group, name and app requests left it.
+    QJsonArray devices() const;
+
     // Simulated phones.
     QJsonArray phones() const;
     QStringList phoneIds() const;
