@@ -3,6 +3,7 @@
 #include "cloud/HttpServer.h"
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
+#include "cloud/transfer/UploadDevs.h"
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
@@ -19,6 +20,7 @@
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
+    uploadDialog = new UploadDevs(nullptr);
     initUI();
 
     commandSocket = new QUdpSocket(this);
@@ -77,6 +79,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    delete uploadDialog;
+    uploadDialog = nullptr;
     delete login;
     login = nullptr;
     delete ui;

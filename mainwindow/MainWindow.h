@@ -12,6 +12,7 @@ class Login;
 class MainWindowForm;
 class QUdpSocket;
 class QWebEngineView;
+class UploadDevs;
 
 // The UDP port on the loopback address on which the running client receives
 // its command datagrams ("RAISE" from a second start).
@@ -34,6 +35,8 @@ private:
     // Starts the process-wide objects (the WebSocket notice listener).
     void initFunctions();
 
+    // Top-level (no parent); deleted by the destructor.
+    UploadDevs* uploadDialog = nullptr;
     MainWindowForm* ui = nullptr;
     QUdpSocket* commandSocket = nullptr;
     Login* login = nullptr;
