@@ -17,6 +17,8 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -191,6 +193,7 @@ void UploadDevs::setType(UpType type, QStringList files, QString id)
             y += 60 + 5;
         }
     }
+    scrollTilesToTop();
 }
 
 void UploadDevs::setType(UpType type, QStringList files)
@@ -417,6 +420,15 @@ void UploadDevs::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     showActiveWindow();
+    // After the layout has sized the view.
+    QTimer::singleShot(0, this, &UploadDevs::scrollTilesToTop);
+}
+
+void UploadDevs::scrollTilesToTop()
+{
+    // The scene is taller than the view: show its first row, not its middle.
+    ui->graphicsView->horizontalScrollBar()->setValue(ui->graphicsView->horizontalScrollBar()->minimum());
+    ui->graphicsView->verticalScrollBar()->setValue(ui->graphicsView->verticalScrollBar()->minimum());
 }
 
 void UploadDevs::showActiveWindow()

@@ -116,6 +116,7 @@ private:
     // A device's share 0..100 of its run; caller holds recordsMutex.
     static double deviceShare(const DeviceUploadState& record);
     std::shared_ptr<Run> makeRun() const;
+    void scrollTilesToTop();
 
     QMutex stateMutex;
     QThreadPool pool;

@@ -207,8 +207,10 @@ bool UploadDevs::pollTask(const QString& id, const QString& taskId, int pass)
         if (requestTaskInfo(cloudApiMutex(), taskId, &polled, &message)) {
             status = polled;
             known = true;
-        } else if (!known) {
-            status = 5; // no status yet: not finished
+        } else {
+            qCritical().noquote() << "api_GetTaskInfo error:" << taskId << message;
+            if (!known)
+                status = 5; // no status yet: not finished
         }
         qDebug().noquote() << "state:" << status;
         if (status == 6) {
