@@ -220,6 +220,8 @@ void UploadDevs::setFileList(QStringList files)
                 QStringLiteral("</td></tr>");
     text += QStringLiteral("</table>");
     ui->lb_path->setText(text);
+    // The tile view gives way to the list's lines (up to the label's 200 px).
+    ui->lb_path->setMinimumHeight(qBound(30, ui->lb_path->sizeHint().height(), 200));
     resize(width(), 490 + ui->lb_path->fontMetrics().lineSpacing() * std::min<int>(files.size(), 8));
 }
 
