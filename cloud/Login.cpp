@@ -3,9 +3,10 @@
 #include "cloud/AccountInfo.h"
 #include "cloud/GroupSync.h"
 #include "cloud/HttpTransport.h"
+#include "cloud/WebViewSetup.h"
 #include "foundation/CloudApi.h"
-#include "foundation/CrashReporting.h"
 #include "foundation/ProcessEnd.h"
+#include "foundation/SessionToken.h"
 #include "foundation/SharedConstants.h"
 #include "platform/Platform.h"
 
@@ -14,13 +15,13 @@
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -60,18 +61,7 @@ Login::Login(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
 
     loginView = new QWebEngineView(this);
-    QWebEngineSettings* settings = loginView->page()->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
-    loginView->setContextMenuPolicy(Qt::NoContextMenu);
+    setUpWebView(loginView);
     loginView->load(loginPageUrl());
 
     frame->setFrameShape(QFrame::Box);
@@ -102,8 +92,7 @@ bool Login::isTokenServiceAddress(const QUrl& url)
 
 void Login::setToken(const QString& token)
 {
-    sessionToken.set(token);
-    updateCrashReportToken();
+    setSessionToken(token);
 }
 
 void Login::startRefreshTimer()
@@ -122,6 +111,7 @@ void Login::LoginFromToken()
 
 bool Login::refreshToken()
 {
+    const QScopedValueRollback<bool> busy(refreshing, true);
     const QString token = sessionToken.get();
     const QString reply = httpGetCurl(tokenServiceBaseUrl() + QStringLiteral("/api/refreshToken?token=") +
                                           QString::fromLatin1(QUrl::toPercentEncoding(token)),
@@ -244,6 +234,8 @@ void Login::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
         return;
     }
+    if (refreshing)
+        return;
     for (int attempt = 0; attempt < attemptsPerTick && !sessionToken.get().isEmpty(); ++attempt) {
         if (refreshToken()) {
             refreshFailCount = 0;

@@ -17,7 +17,7 @@ namespace {
 QMutex deviceDatabaseMutex;
 DeviceDatabase* singleInstance = nullptr;
 
-// Live id -> stored id. Guarded although the Part's callers are one thread,
+// Live id -> stored id. Guarded although today's only callers share one thread,
 // since reads of the devices may come from any thread that holds a device.
 QMutex deviceIdMapMutex;
 QMap<QString, QString> deviceIdMap;

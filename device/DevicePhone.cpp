@@ -41,19 +41,19 @@ DevicePhone::DevicePhone(const DevicePhone& other)
     connectSate();
 }
 
-DevicePhone::~DevicePhone()
-{
-    QMutexLocker lock(&mutex);
-    for (const QMetaObject::Connection& connection : qAsConst(connections))
-        QObject::disconnect(connection);
-    connections.clear();
-}
+// The kept handles are only released: the row and tile they join may outlive the device.
+DevicePhone::~DevicePhone() = default;
 
 void DevicePhone::connectSate()
 {
-    connect(sate.data(), &DevicePhoneSate::startShellSig, this, &DevicePhone::startAdbShellSlotFace);
-    connect(sate.data(), &DevicePhoneSate::startScrcpySig, this, &DevicePhone::startScrcpySlotFace);
-    connect(sate.data(), &DevicePhoneSate::stopShellSig, this, &DevicePhone::stopAdbShellSlot);
+    // Queued whatever thread the device is on: the machine emits with its
+    // mutex held, and the stop answer takes that mutex.
+    connect(sate.data(), &DevicePhoneSate::startShellSig, this, &DevicePhone::startAdbShellSlotFace,
+            Qt::QueuedConnection);
+    connect(sate.data(), &DevicePhoneSate::startScrcpySig, this, &DevicePhone::startScrcpySlotFace,
+            Qt::QueuedConnection);
+    connect(sate.data(), &DevicePhoneSate::stopShellSig, this, &DevicePhone::stopAdbShellSlot,
+            Qt::QueuedConnection);
 }
 
 QString DevicePhone::getName() const

@@ -34,6 +34,7 @@
 
 class Phone;
 class PListItem;
+class QUdpSocket;
 struct PItemData;
 
 namespace Device {
@@ -89,6 +90,10 @@ public:
     // "CLASSPATH=..." of the screen-mirroring server, from the current quality options.
     QString mkStartShellCmd() const;
     static bool isValidIpPort(const QString& text);
+    // The next local port of a process-wide counter (9000 plus a random start, wrapping to 5000 past 60000).
+    static int pickLocalPort();
+    // The same, moving on until socket binds on the loopback to the port.
+    static int pickLocalPort(QUdpSocket& socket);
     // The body of a GET without proxy, empty on error or after ms.
     static QString httpGetNoProxy(const QString& url, int ms);
 
@@ -107,6 +112,7 @@ public slots:
     void startScrcpySlotFace();
     void startAdbShell() {}
     void NewDeviceInit() {}
+    // The local-connection start; blocks on the tile's thread when called elsewhere.
     bool startScrcpy();
     void stopScrcpy();
     bool isScrcpyRunning();

@@ -6,9 +6,14 @@
 
 #include "phoneview/tile/Phone.h"
 
+#include <QClipboard>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QThreadPool>
+#include <QUdpSocket>
 
 namespace Device {
 
@@ -18,6 +23,43 @@ void tileOffline(void* context)
 {
     if (auto* tile = static_cast<Phone*>(context))
         QMetaObject::invokeMethod(tile, "setIsOffline", Qt::QueuedConnection, Q_ARG(bool, true));
+}
+
+// The phone's clipboard reaches the system clipboard only while its tile is in control.
+void copyRemoteClipboard(void* context, const QString& text)
+{
+    auto* tile = static_cast<Phone*>(context);
+    if (!tile)
+        return;
+    QMetaObject::invokeMethod(
+        tile,
+        [tile, text] {
+            if (tile->isInControl() && QGuiApplication::clipboard())
+                QGuiApplication::clipboard()->setText(text);
+        },
+        Qt::QueuedConnection);
+}
+
+// The tile's connect calls belong to its thread; from elsewhere they wait for it.
+bool connectOnTileThread(const std::shared_ptr<Phone>& tile, int port)
+{
+    auto attempt = [tile, port] {
+        tile->setConnectParams(QStringLiteral("127.0.0.1"), port, &tileOffline, tile.get(),
+                               &copyRemoteClipboard, tile.get());
+        bool ok = false;
+        for (int n = 1; n <= 3 && !ok; ++n) {
+            ok = tile->tryConnect();
+            if (!ok)
+                qDebug() << QStringLiteral("第%1次连接 Scrcpy失败").arg(n) << "\n";
+        }
+        return ok;
+    };
+    if (tile->thread() == QThread::currentThread())
+        return attempt();
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        tile.get(), [&ok, &attempt] { ok = attempt(); }, Qt::BlockingQueuedConnection);
+    return ok;
 }
 
 } // namespace
@@ -64,13 +106,7 @@ bool DevicePhone::startScrcpy()
     bool started = false;
     if (!wasRunning && tile) {
         qDebug() << "startScrcpy:" << deviceName << scrcpyPort << "\n";
-        tile->setConnectParams(QStringLiteral("127.0.0.1"), scrcpyPort, &tileOffline, tile.get(), nullptr,
-                               nullptr);
-        for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
-            started = tile->tryConnect();
-            if (!started)
-                qDebug() << QStringLiteral("第%1次连接 Scrcpy失败").arg(attempt) << "\n";
-        }
+        started = connectOnTileThread(tile, scrcpyPort);
         if (started) {
             qDebug() << "启动！"
                      << "\n";
@@ -79,6 +115,29 @@ bool DevicePhone::startScrcpy()
     }
     scrcpyStartSemaphore.release();
     return started;
+}
+
+int DevicePhone::pickLocalPort()
+{
+    static QMutex portMutex;
+    static int next = 0;
+    QMutexLocker lock(&portMutex);
+    if (next == 0)
+        next = 9000 + QRandomGenerator::global()->bounded(31001);
+    else
+        ++next;
+    if (next > 60000)
+        next = 5000;
+    return next;
+}
+
+int DevicePhone::pickLocalPort(QUdpSocket& socket)
+{
+    for (;;) {
+        const int port = pickLocalPort();
+        if (socket.bind(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
 }
 
 bool DevicePhone::isValidIpPort(const QString& text)

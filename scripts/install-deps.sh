@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5websockets5-dev qtwebengine5-dev libqt5x11extras5-dev
   libqt5sql5-sqlite libqt5opengl5-dev
@@ -13,6 +13,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev
   libbenchmark-dev ffmpeg curl
   xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -15,6 +15,7 @@ private slots:
     void script_data();
     void script();
     void signalsAreEmittedWithNoReceiverInside();
+    void handOverRunsOnlyWhenTheResultIsTaken();
 };
 
 namespace {
@@ -206,6 +207,29 @@ void TstDevicePhoneSate::signalsAreEmittedWithNoReceiverInside()
     QCOMPARE(sate.state(), int(DevicePhoneSate::ScrcpyStep));
     thread.quit();
     thread.wait();
+}
+
+// The stream start hands the connect text over inside reportStep, so a device
+// switched off meanwhile never gets a stream it no longer wants.
+void TstDevicePhoneSate::handOverRunsOnlyWhenTheResultIsTaken()
+{
+    DevicePhoneSate sate;
+    int handOvers = 0;
+    auto handOver = [&handOvers] { ++handOvers; };
+    sate.setUsable(true);
+    sate.setOnoff(true);
+    sate.DealEvent();
+    QVERIFY(!sate.reportStep(Step::Scrcpy, DevicePhoneSate::Done, handOver));
+    QVERIFY(sate.reportStep(Step::Shell, DevicePhoneSate::Done));
+    sate.DealEvent();
+    sate.setOnoff(false);
+    QVERIFY(!sate.reportStep(Step::Scrcpy, DevicePhoneSate::Done, handOver));
+    QCOMPARE(handOvers, 0);
+    sate.setOnoff(true);
+    QVERIFY(sate.reportStep(Step::Scrcpy, DevicePhoneSate::Done, handOver));
+    QCOMPARE(handOvers, 1);
+    QVERIFY(!sate.reportStep(Step::Scrcpy, DevicePhoneSate::Done, handOver));
+    QCOMPARE(handOvers, 1);
 }
 
 QTEST_GUILESS_MAIN(TstDevicePhoneSate)
