@@ -4,11 +4,14 @@
 // Counters: MB/s (10^6 bytes), and for the client the growth of its peak
 // resident memory during the upload (the peak is reset before each run).
 #include "cloud/transfer/TransferRequests.h"
+#include "tests/simclient/SimClient.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <chrono>
@@ -24,57 +27,32 @@ namespace {
 
 using json = nlohmann::json;
 
-class SimCloud {
-public:
-    bool start()
-    {
-        pipe_ = popen("exec " SIMCLOUD_BIN " --port 0 --fixture default 2>/dev/null", "r");
-        if (!pipe_)
-            return false;
-        char line[256];
-        if (!fgets(line, sizeof line, pipe_))
-            return false;
-        const json ports = json::parse(line, nullptr, false);
-        http = ports.is_object() ? ports.value("http", 0) : 0;
-        return http > 0;
-    }
-    ~SimCloud()
-    {
-        if (!pipe_)
-            return;
-        httplib::Client("127.0.0.1", http).Post("/sim/quit", "{}", "application/json");
-        pclose(pipe_);
-    }
-    // An upload token bound to key.
-    std::string token(const std::string& key) const
-    {
-        httplib::Client c("127.0.0.1", http);
-        auto r = c.Post("/api/upload/v2/GetUploadToken", "token=tok-demo-fixture&fileName=" + key,
-                        "application/x-www-form-urlencoded");
-        if (!r)
-            return std::string();
-        const json body = json::parse(r->body, nullptr, false);
-        return body.is_object() ? body.value("data", "") : std::string();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(http) + "/storage/upload"; }
-    long long storedSize(const std::string& key) const
-    {
-        httplib::Client c("127.0.0.1", http);
-        auto r = c.Get("/sim/transfer/objects");
-        if (!r)
-            return -1;
-        for (const auto& o : json::parse(r->body, nullptr, false))
-            if (o.value("key", "") == key)
-                return o.value("size", -1LL);
-        return -1;
-    }
-    int http = 0;
+// An upload token bound to key.
+std::string uploadToken(const SimClient& sim, const std::string& key)
+{
+    httplib::Client c("127.0.0.1", sim.httpPort());
+    auto r = c.Post("/api/upload/v2/GetUploadToken", "token=tok-demo-fixture&fileName=" + key,
+                    "application/x-www-form-urlencoded");
+    if (!r)
+        return std::string();
+    const json body = json::parse(r->body, nullptr, false);
+    return body.is_object() ? body.value("data", "") : std::string();
+}
 
-private:
-    FILE* pipe_ = nullptr;
-};
+std::string storageUrl(const SimClient& sim)
+{
+    return (sim.baseUrl() + QStringLiteral("/storage/upload")).toStdString();
+}
 
-SimCloud* sim = nullptr;
+long long storedSize(const SimClient& sim, const std::string& key)
+{
+    for (const auto& o : sim.get(QStringLiteral("/sim/transfer/objects")).array())
+        if (o.toObject().value("key").toString().toStdString() == key)
+            return static_cast<long long>(o.toObject().value("size").toDouble());
+    return -1;
+}
+
+SimClient* sim = nullptr;
 std::string filePath;
 long long fileBytes = 0;
 
@@ -98,7 +76,7 @@ void BM_ClientUpload(benchmark::State& state)
     const std::string key = "bench-client.bin";
     long worstGrowthKiB = 0;
     for (auto _ : state) {
-        const std::string token = sim->token(key);
+        const std::string token = uploadToken(*sim, key);
         resetPeak();
         const long before = statusKiB("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
@@ -107,7 +85,7 @@ void BM_ClientUpload(benchmark::State& state)
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         worstGrowthKiB = std::max(worstGrowthKiB, statusKiB("VmHWM:") - before);
-        if (!ok || sim->storedSize(key) != fileBytes) {
+        if (!ok || storedSize(*sim, key) != fileBytes) {
             state.SkipWithError("upload failed");
             return;
         }
@@ -123,14 +101,14 @@ void BM_CurlForm(benchmark::State& state)
 {
     const std::string key = "bench-curl.bin";
     for (auto _ : state) {
-        const std::string token = sim->token(key);
+        const std::string token = uploadToken(*sim, key);
         const std::string command = "curl -s -o /dev/null -H 'Expect:' -F token=" + token + " -F key=" + key +
-                                    " -F file=@" + filePath + " " + sim->url();
+                                    " -F file=@" + filePath + " " + storageUrl(*sim);
         const auto start = std::chrono::steady_clock::now();
         const int rc = std::system(command.c_str());
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (rc != 0 || sim->storedSize(key) != fileBytes) {
+        if (rc != 0 || storedSize(*sim, key) != fileBytes) {
             state.SkipWithError("curl failed");
             return;
         }
@@ -151,13 +129,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const char* mib = std::getenv("TRANSFER_BENCH_MIB");
     fileBytes = (mib ? std::atoll(mib) : 512) * 1024 * 1024;
-    SimCloud cloud;
-    if (!cloud.start()) {
-        std::fprintf(stderr, "simcloud did not start\n");
+    SimClient cloud;
+    cloud.setErrorOutput(SimClient::ErrorOutput::Discarded);
+    QString error;
+    if (!cloud.start(&error)) {
+        std::fprintf(stderr, "simcloud did not start: %s\n", qPrintable(error));
         return 1;
     }
     sim = &cloud;
-    setenv("STORAGE_UPLOAD_URL", cloud.url().c_str(), 1);
+    setenv("STORAGE_UPLOAD_URL", storageUrl(cloud).c_str(), 1);
 
     char dir[] = "/tmp/transfer-bench-XXXXXX";
     if (!mkdtemp(dir))

@@ -599,9 +599,10 @@ void TestTransfer::onlyUploadReportsEach()
     UploadDevs dlg(nullptr);
     dlg.onlyUpload({makeFile("only/a.bin", 10), makeFile("only/b.bin", 20)});
     QVERIFY(waitFor([&] { return boxes->texts.size() >= 2; }, 10000));
-    QVERIFY2(boxes->texts[0].contains(QStringLiteral("请求上传失败：令牌已用完")),
-             qPrintable(boxes->texts.join(';')));
-    QVERIFY(boxes->texts[1].contains(QStringLiteral("上传成功")));
+    // Both boxes, whichever the watcher saw first (the second opens inside the first's loop).
+    const QString seen = boxes->texts.join(';');
+    QVERIFY2(seen.contains(QStringLiteral("请求上传失败：令牌已用完")), qPrintable(seen));
+    QVERIFY2(seen.contains(QStringLiteral("上传成功")), qPrintable(seen));
     QCOMPARE(objects().size(), 1);
     QCOMPARE(dlg.getWorkState(), 0);
 }

@@ -12,42 +12,20 @@
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
+#include "tests/simclient/SimClient.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
 
 using Device::DeviceManager;
-
-namespace {
-
-// Starts simcloud and returns its base address; empty on failure.
-QString startSimcloud(QProcess& process, const QString& program, const QString& fixture)
-{
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program,
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixture"), fixture});
-    if (!process.waitForStarted(5000))
-        return QString();
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.canReadLine() && clock.elapsed() < 10000)
-        process.waitForReadyRead(200);
-    const QJsonObject ports = QJsonDocument::fromJson(process.readLine()).object();
-    const int http = ports.value(QStringLiteral("http")).toInt();
-    return http > 0 ? QStringLiteral("http://127.0.0.1:%1").arg(http) : QString();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,7 +36,7 @@ int main(int argc, char** argv)
     const QCommandLineOption baseUrl(QStringLiteral("base-url"), QStringLiteral("a running simcloud"),
                                      QStringLiteral("url"));
     const QCommandLineOption simcloud(QStringLiteral("simcloud"), QStringLiteral("the simcloud program"),
-                                      QStringLiteral("path"), QStringLiteral(SIMCLOUD_BIN));
+                                      QStringLiteral("path"), SimClient::defaultProgram());
     const QCommandLineOption fixture(QStringLiteral("fixture"),
                                      QStringLiteral("fixture of the started simcloud"),
                                      QStringLiteral("name"), QStringLiteral("default"));
@@ -76,14 +54,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QProcess simProcess;
-    QString base = parser.value(baseUrl);
-    if (base.isEmpty())
-        base = startSimcloud(simProcess, parser.value(simcloud), parser.value(fixture));
-    if (base.isEmpty()) {
-        std::fprintf(stderr, "transfer-demo: simcloud did not start\n");
+    SimClient sim(parser.value(fixture));
+    QString error;
+    const bool up = parser.isSet(baseUrl) ? sim.attach(parser.value(baseUrl), &error)
+                                          : sim.start(&error, parser.value(simcloud));
+    if (!up) {
+        std::fprintf(stderr, "transfer-demo: %s\n", qPrintable(error));
         return 1;
     }
+    const QString base = sim.baseUrl();
     // Read on first use, so set before any request.
     qputenv("CLOUD_API_BASE_URL", base.toUtf8());
     qputenv("TOKEN_SERVICE_BASE_URL", base.toUtf8());
@@ -139,9 +118,5 @@ int main(int argc, char** argv)
     poll->wait();
     deviceThread.quit();
     deviceThread.wait();
-    if (simProcess.state() != QProcess::NotRunning) {
-        simProcess.terminate();
-        simProcess.waitForFinished(3000);
-    }
     return rc;
 }
