@@ -122,7 +122,9 @@ private slots:
     void closeThenNewStart();
     void destructorStopsAtOnce();
     void awkwardNames();
+    void progressRedrawThrottle();
     void onlyUploadReportsEach();
+    void sizeLimitIsInclusive();
     void layoutLabelsAndColours();
     void buttonsPerStateAndHeights();
     void screenshotsOfARunWithAFailedPhone();
@@ -402,6 +404,10 @@ void TestTransfer::statusTable_data()
                                      << QByteArray(R"({"error":"disk full"})") << 1024 << -1 << 4 << "" << 0
                                      << "请求上传失败：HTTP 500 disk full"
                                      << "uploadFile error:";
+    QTest::newRow("unstored file: push refused")
+        << QJsonArray{QJsonArray{7}} << 2 << storagePath << 500 << QByteArray(R"({"error":"busy"})") << 1024
+        << 3 << 4 << "00" << 1 << "上传到手机失败：文件不存在"
+        << "请求上传到手机失败";
     QTest::newRow("push refused") << none << 1 << pushPath << 200 << QByteArray(R"({"message":"设备离线"})")
                                   << 1024 << 3 << 4 << "0" << 1 << "上传到手机失败：设备离线"
                                   << "请求上传到手机失败";
@@ -425,8 +431,9 @@ void TestTransfer::statusTable()
     const QString id = QStringLiteral("CP1004");
     for (const auto& s : steps)
         script(id, s.toArray());
+    // With two files only the first meets the canned reply.
     if (!cannedPath.isEmpty())
-        sim.setCanned(cannedPath, cannedStatus, cannedBody);
+        sim.setCanned(cannedPath, cannedStatus, cannedBody, 0, files == 2 ? 1 : -1);
     sim.post(QStringLiteral("/sim/transfer/config"),
              QJsonDocument(QJsonObject{{"sizeLimit", sizeLimit < 0 ? QJsonValue() : QJsonValue(sizeLimit)}}));
     QStringList paths;
@@ -593,6 +600,35 @@ void TestTransfer::awkwardNames()
     QVERIFY(dlg.form()->lb_path->text().contains(QStringLiteral("a&amp;b+c%d e 中文\\x.tar.gz")));
 }
 
+void TestTransfer::progressRedrawThrottle()
+{
+    const QString id = QStringLiteral("CX10");
+    script(id, QJsonArray{7});
+    script(id, QJsonArray{8});
+    UploadDevs dlg(nullptr);
+    dlg.setType(0, {makeFile("thr/a.bin", 10), makeFile("thr/b.bin", 10)}, id);
+    dlg.form()->pushButton->click();
+    QVERIFY(waitState(dlg, 4));
+    PMiniItem* tile = dlg.tileMap().value(id).data();
+    // The device's first report (100 of 100 at status 7) started its clock and drew nothing.
+    QCOMPARE(tile->progress, 0);
+    QTest::qWait(250);
+    dlg.onUploadProgress(id, 50, 100); // file 1 done, file 2 at 50 %
+    QCOMPARE(tile->progress, 75);
+    QCOMPARE(dlg.form()->progressBar->value(), 75);
+    QTest::qWait(100);
+    dlg.onUploadProgress(id, 100, 100);
+    QCOMPARE(tile->progress, 75);
+    QCOMPARE(dlg.form()->progressBar->value(), 75);
+    QTest::qWait(150);
+    dlg.onUploadProgress(id, 0, 100);
+    QCOMPARE(tile->progress, 50);
+    QTest::qWait(250);
+    dlg.onUploadProgress(id, 30, 0); // no total: nothing changes
+    dlg.onUploadProgress(QStringLiteral("no-record"), 30, 100);
+    QCOMPARE(tile->progress, 50);
+}
+
 void TestTransfer::onlyUploadReportsEach()
 {
     sim.setCanned(tokenPath, 200, R"({"message":"令牌已用完"})", 0, 1);
@@ -605,6 +641,22 @@ void TestTransfer::onlyUploadReportsEach()
     QVERIFY2(seen.contains(QStringLiteral("上传成功")), qPrintable(seen));
     QCOMPARE(objects().size(), 1);
     QCOMPARE(dlg.getWorkState(), 0);
+}
+
+void TestTransfer::sizeLimitIsInclusive()
+{
+    sim.post(QStringLiteral("/sim/transfer/config"), QJsonDocument(QJsonObject{{"sizeLimit", 1}}));
+    UploadDevs dlg(nullptr);
+    const QString exact = makeFile("limit/exact.bin", 1048576);
+    dlg.onlyUpload({exact, makeFile("limit/over.bin", 1048577)});
+    QVERIFY(waitFor([&] { return boxes->texts.size() >= 2; }, 10000));
+    const QString seen = boxes->texts.join(';');
+    QVERIFY2(
+        seen.contains(QStringLiteral("云盘流量额度不足，请选择1M内的文件上传，\r\n大文件在云手机浏览器下载")),
+        qPrintable(seen));
+    QVERIFY2(seen.contains(QStringLiteral("上传成功")), qPrintable(seen));
+    QCOMPARE(objects().size(), 1);
+    QCOMPARE(objects()[0].toObject()["sha256"].toString(), sha256Of(exact));
 }
 
 void TestTransfer::layoutLabelsAndColours()
