@@ -17,6 +17,7 @@ struct Deployment {
     QString cloudApiBaseUrl;
     QString tokenServiceBaseUrl;
     QString mapApiKey;
+    QString storageUploadUrl;
 };
 
 QString setting(const QSettings& ini, const char* key, const char* envName, const QString& fallback)
@@ -46,6 +47,8 @@ const Deployment& deployment()
         r.tokenServiceBaseUrl = withoutTrailingSlash(
             setting(ini, "tokenServiceBaseUrl", "TOKEN_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
         r.mapApiKey = setting(ini, "mapApiKey", "MAP_API_KEY", QString());
+        r.storageUploadUrl = setting(ini, "storageUploadUrl", "STORAGE_UPLOAD_URL",
+                                     QLatin1String(defaultBaseUrl) + QStringLiteral("/storage/upload"));
         return r;
     }();
     return d;
@@ -66,6 +69,11 @@ QString tokenServiceBaseUrl()
 QString mapApiKey()
 {
     return deployment().mapApiKey;
+}
+
+QString storageUploadUrl()
+{
+    return deployment().storageUploadUrl;
 }
 
 QTextCodec* gbkCodec()

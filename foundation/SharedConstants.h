@@ -15,6 +15,8 @@ inline const QString appVersion = QStringLiteral("v3.2.28");
 QString cloudApiBaseUrl();     // CLOUD_API_BASE_URL
 QString tokenServiceBaseUrl(); // TOKEN_SERVICE_BASE_URL
 QString mapApiKey();           // MAP_API_KEY
+// The object storage's form upload, a whole address with its path.
+QString storageUploadUrl(); // STORAGE_UPLOAD_URL
 
 inline const QColor colorPrimary{0x40, 0x9E, 0xFF};
 inline const QColor colorBadge{0x5A, 0xAB, 0x05};

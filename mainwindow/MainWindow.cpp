@@ -9,6 +9,7 @@
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
+#include "cloud/transfer/UploadDevs.h"
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
@@ -25,6 +26,7 @@
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
+    uploadDialog = new UploadDevs(nullptr);
     initUI();
 
     clips = new Clips;
@@ -76,6 +78,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    delete uploadDialog;
+    uploadDialog = nullptr;
     delete login;
     login = nullptr;
     delete ui;

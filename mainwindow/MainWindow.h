@@ -14,6 +14,7 @@ class MainWindowForm;
 class QThread;
 class QUdpSocket;
 class QWebEngineView;
+class UploadDevs;
 
 // The UDP port on the loopback address on which the running client receives
 // its command datagrams ("RAISE" from a second start).
@@ -45,6 +46,8 @@ private:
     // option wiring.
     void initFunctions();
 
+    // Top-level (no parent); deleted by the destructor.
+    UploadDevs* uploadDialog = nullptr;
     MainWindowForm* ui = nullptr;
     QUdpSocket* commandSocket = nullptr;
     Login* login = nullptr;

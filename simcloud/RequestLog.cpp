@@ -31,6 +31,10 @@ long RequestLog::add(const httplib::Request& request)
     for (const auto& [name, value] : request.params)
         params[name].push_back(value);
 
+    // Uploads can be hundreds of megabytes; the log keeps their start only.
+    const size_t keptBody = 64 * 1024;
+    const std::string body = request.body.size() > keptBody ? request.body.substr(0, keptBody) : request.body;
+
     std::lock_guard<std::mutex> lock(mutex_);
     const long seq = nextSeq_++;
     entries_.push_back({{"seq", seq},
@@ -39,7 +43,8 @@ long RequestLog::add(const httplib::Request& request)
                         {"query", rawQuery(request.target)},
                         {"params", params},
                         {"headers", headers},
-                        {"body", request.body},
+                        {"body", body},
+                        {"bodySize", request.body.size()},
                         {"time", nowMs()}});
     return seq;
 }

@@ -76,7 +76,9 @@ void SimService::dispatch(const httplib::Request& req, httplib::Response& res)
 void SimService::replyJson(httplib::Response& res, const nlohmann::json& body, int status)
 {
     res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
+    // Logged bodies may hold binary file parts, which are not UTF-8.
+    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
 }
 
 std::optional<nlohmann::json> SimService::accountForToken(const std::string& token)

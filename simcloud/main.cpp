@@ -5,6 +5,7 @@
 #include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
 #include "simcloud/SimService.h"
+#include "simcloud/TransferArea.h"
 #include "simcloud/phones/PhoneFarm.h"
 
 #include <QGuiApplication>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     simcloud::registerDeviceActionApi(service, phones);
     simcloud::registerDeviceControls(service);
     simcloud::registerDeviceApi(service, loopback, phones.port());
+    simcloud::registerTransferApi(service);
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);
     if (httpPort <= 0) {

@@ -1,0 +1,12 @@
+#pragma once
+// The object name under which a local file is stored and which the phone
+// receives: the file's base name, four random digits, "." and its complete
+// suffix ("report.final.pdf" -> "report0421.final.pdf"). Any thread.
+#include <QSet>
+#include <QString>
+
+// Only the file name of localPath is used: "/", "\" and control characters
+// become "_" and the name is cut to a bounded length. The digits come from
+// the process's securely seeded generator; a key already in `taken` is drawn
+// again, and the new key is added to it.
+QString uploadKey(const QString& localPath, QSet<QString>* taken);
