@@ -8,6 +8,7 @@
 #include <memory>
 
 class HttpServer;
+class Clips;
 class Login;
 class MainWindowForm;
 class QThread;
@@ -52,6 +53,8 @@ private:
     // destructor, before the window deletes its remaining children.
     std::shared_ptr<HttpServer> localServer;
     QThread* deviceThread = nullptr;
+    // The paste window: a top-level window without parent, hidden until a paste is asked for.
+    Clips* clips = nullptr;
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;
