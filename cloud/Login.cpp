@@ -3,6 +3,7 @@
 #include "cloud/AccountInfo.h"
 #include "cloud/GroupSync.h"
 #include "cloud/HttpTransport.h"
+#include "cloud/WebViewSetup.h"
 #include "foundation/CloudApi.h"
 #include "foundation/CrashReporting.h"
 #include "foundation/ProcessEnd.h"
@@ -20,7 +21,6 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -60,18 +60,7 @@ Login::Login(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
 
     loginView = new QWebEngineView(this);
-    QWebEngineSettings* settings = loginView->page()->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
-    loginView->setContextMenuPolicy(Qt::NoContextMenu);
+    setUpWebView(loginView);
     loginView->load(loginPageUrl());
 
     frame->setFrameShape(QFrame::Box);

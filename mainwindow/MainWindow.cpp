@@ -3,6 +3,7 @@
 #include "cloud/HttpServer.h"
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
+#include "cloud/WebViewSetup.h"
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
@@ -13,8 +14,6 @@
 #include <QIcon>
 #include <QThread>
 #include <QUdpSocket>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
@@ -49,18 +48,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     webView = new QWebEngineView(this);
     webView->hide();
-    QWebEngineSettings* settings = webView->page()->settings();
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
-    webView->setContextMenuPolicy(Qt::NoContextMenu);
+    setUpWebView(webView);
 
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
     initFunctions();
