@@ -4,6 +4,7 @@
 #include "simcloud/ActionAreas.h"
 #include "simcloud/Fixture.h"
 #include "simcloud/SimService.h"
+#include "simcloud/ToolAreas.h"
 #include "simcloud/phones/PhoneFarm.h"
 
 #include <QGuiApplication>
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     simcloud::registerGroupEditApi(service);
     simcloud::registerDeviceActionApi(service, phones);
     simcloud::registerDeviceControls(service);
+    simcloud::registerAppListApi(service);
+    simcloud::registerMapApi(service);
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);
     if (httpPort <= 0) {
