@@ -22,10 +22,13 @@ namespace {
 
 const QString group = QStringLiteral("ShortMsg");
 
-QStringList readPhrases()
+// present is false when the file holds no phrase list at all.
+QStringList readPhrases(bool* present = nullptr)
 {
     QSettings ini(cloudSettingsFile, QSettings::IniFormat);
     ini.beginGroup(group);
+    if (present)
+        *present = ini.contains(QStringLiteral("count"));
     const int count = ini.value(QStringLiteral("count"), 0).toInt();
     QStringList phrases;
     for (int i = 0; i < count; ++i)
@@ -234,9 +237,11 @@ void ShortMsg::itemClickedSlot(QTableWidgetItem* item)
 void ShortMsg::save()
 {
     const QStringList own = rows();
-    const QStringList disk = readPhrases();
+    bool present = false;
+    const QStringList disk = readPhrases(&present);
     QStringList result = own;
-    if (disk != known) {
+    // Without a list in the file nobody else saved one: nothing to merge.
+    if (present && disk != known) {
         result = merged(own, known, disk);
         QStringList kept = own;
         for (const QString& p : result)
