@@ -57,7 +57,7 @@ void appListLoadJob::operator()() const
 {
     QString text;
     if (!cloudGetAppList(cloudApiMutex(), id, type, text)) {
-        qDebug() << "获取应用列表失败：" << text;
+        qDebug() << QStringLiteral("获取应用列表失败：") << text;
         return;
     }
     bool ok = false;
