@@ -4,6 +4,8 @@
 // web-API mutex for the exchange); appListLoadJob runs on Qt's global pool
 // and hands each row to the panel on the GUI thread, where it is dropped
 // when the panel is gone or has started a newer load.
+#include "control/panels/AppListData.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -16,18 +18,6 @@ class AppList;
 // reply's "message" is "获取成功"; then text holds "data" (empty when it is
 // not a string), else the message or the request's error text.
 bool cloudGetAppList(std::mutex* mutex, const QString& id, const QString& type, QString& text);
-
-// One app of the list: package, name and icon (Base64 text).
-struct AppEntry {
-    QString pkg;
-    QString name;
-    QString icon;
-};
-// "data" is a JSON array of "package|name|icon" strings: the package is the
-// first field and the icon the last, so a name keeps any "|" or ",".
-// Elements with fewer than three fields are skipped; ok is false when the
-// text is not such an array.
-QList<AppEntry> parseAppList(const QString& data, bool* ok = nullptr);
 
 struct appListLoadJob {
     QPointer<AppList> panel;
