@@ -391,6 +391,20 @@ void TestControlWindowSdl::activationGivesXFocus()
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     QCOMPARE(focus, id);
+
+    // The SDL window gaining the focus hands activation back to the host.
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QVERIFY(waitFor([&] { return other.isActiveWindow(); }));
+    SDL_Event focusEvent{};
+    focusEvent.type = SDL_WINDOWEVENT;
+    focusEvent.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    focusEvent.window.windowID = SDL_GetWindowID(w.sdlWindow());
+    push(focusEvent);
+    w.drain();
+    QVERIFY(waitFor([&] { return host.isActiveWindow(); }));
     w.releaseControlPhone();
 }
 
