@@ -50,6 +50,31 @@ QWebEngineScript mapSettingsScript()
     return script;
 }
 
+// The page's console messages go to Qt's log with the failing address as
+// their source; the map key is part of the script's address.
+class MapPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override
+    {
+        QWebEnginePage::javaScriptConsoleMessage(level, redacted(message), line, redacted(source));
+    }
+
+private:
+    static QString redacted(QString text)
+    {
+        const QString key = mapApiKey();
+        if (!key.isEmpty()) {
+            text.replace(key, QStringLiteral("***"));
+            text.replace(QString::fromUtf8(QUrl::toPercentEncoding(key)), QStringLiteral("***"));
+        }
+        return text;
+    }
+};
+
 QStringList readLines()
 {
     QStringList lines;
@@ -130,6 +155,7 @@ GPSFrom::GPSFrom(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
     view = new QWebEngineView(this);
+    view->setPage(new MapPage(view));
     setUpWebView(view);
     view->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     view->page()->scripts().insert(mapSettingsScript());
