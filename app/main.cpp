@@ -6,6 +6,7 @@
 #include "foundation/LogHandler.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SessionToken.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/SingleInstance.h"
 
@@ -49,8 +50,7 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const bool tokenGiven = arguments.size() >= 2;
     if (tokenGiven) {
-        sessionToken.set(arguments.at(1));
-        updateCrashReportToken();
+        setSessionToken(arguments.at(1));
     }
 
     MainWindow window;

@@ -8,7 +8,6 @@
 // Prints Google Benchmark's table, then one summary table with the targets.
 // BENCH_SECONDS sets the measuring time of each streaming case (default 5).
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -40,6 +39,10 @@ extern "C" {
 #include "swplay/SWPlayer.h"
 #include "swplay/VideoDisplayWinBase.h"
 #include "swplay/VideoPipeline.h"
+#include "tests/simclient/SimClient.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
 
 namespace proto = swplay::proto;
 using json = nlohmann::json;
@@ -76,55 +79,14 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(i, v.size() - 1)];
 }
 
-// simcloud in its own process, with the 64-phone fixture.
-class SimCloud {
-public:
-    bool start()
-    {
-        pipe_ = popen("exec " SIMCLOUD_BIN " --port 0 --fixture bench64 2>/dev/null", "r");
-        if (!pipe_)
-            return false;
-        char line[256];
-        if (!fgets(line, sizeof line, pipe_))
-            return false;
-        json ports = json::parse(line, nullptr, false);
-        if (!ports.is_object())
-            return false;
-        http = ports.value("http", 0);
-        phones = ports.value("phones", 0);
-        return http > 0 && phones > 0;
-    }
-    ~SimCloud()
-    {
-        if (!pipe_)
-            return;
-        post("/sim/quit", json::object());
-        pclose(pipe_);
-    }
-    json get(const std::string& path) const
-    {
-        httplib::Client c("127.0.0.1", http);
-        auto r = c.Get(path.c_str());
-        return r ? json::parse(r->body, nullptr, false) : json();
-    }
-    void post(const std::string& path, const json& body) const
-    {
-        httplib::Client c("127.0.0.1", http);
-        c.Post(path.c_str(), body.dump(), "application/json");
-    }
-    void animate(const std::string& id, bool on) const
-    {
-        post("/sim/phones/" + id + "/control", {{"action", "animate"}, {"on", on}});
-    }
+// simcloud in its own process, with the 64-phone fixture; made by main.
+SimClient* sim = nullptr;
 
-    int http = 0;
-    int phones = 0;
-
-private:
-    FILE* pipe_ = nullptr;
-};
-
-SimCloud sim;
+void animate(const json& id, bool on)
+{
+    sim->controlPhone(QString::fromStdString(id.get<std::string>()),
+                      {{QStringLiteral("action"), QStringLiteral("animate")}, {QStringLiteral("on"), on}});
+}
 json phoneList;
 
 class CountingListener : public SWDataSourceListener {
@@ -173,7 +135,7 @@ struct Stream {
     Stream(const json& phone, int width, int height, int fps, int kbps)
     {
         source = std::make_shared<SWDataSource>(player->getId(), &listener);
-        source->setLoginParams("127.0.0.1", uint16_t(sim.phones), 0,
+        source->setLoginParams("127.0.0.1", uint16_t(sim->phonePort()), 0,
                                phone["sessionId"].get<std::string>().c_str(),
                                phone["instanceCode"].get<std::string>().c_str(), 0);
         source->setReconnectable(false);
@@ -211,7 +173,7 @@ StreamResult runStreams(int n, int width, int height, int fps, int kbps)
     r.streams = n;
     std::vector<std::unique_ptr<Stream>> streams;
     for (int i = 0; i < n; ++i) {
-        sim.animate(phoneList[i]["id"], true);
+        animate(phoneList[i]["id"], true);
         streams.push_back(std::make_unique<Stream>(phoneList[i], width, height, fps, kbps));
     }
     // Until every stream shows pictures, then one second to settle.
@@ -255,7 +217,7 @@ StreamResult runStreams(int n, int width, int height, int fps, int kbps)
     r.cpuUsPerFrame = r.frames ? cpu * 1e6 / r.frames : 0;
     streams.clear();
     for (int i = 0; i < n; ++i)
-        sim.animate(phoneList[i]["id"], false);
+        animate(phoneList[i]["id"], false);
     return r;
 }
 
@@ -280,7 +242,7 @@ std::vector<std::vector<uint8_t>> recordStream(const json& phone, int frames)
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(sim.phones));
+    addr.sin_port = htons(uint16_t(sim->phonePort()));
     inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
@@ -407,9 +369,9 @@ bool runFfmpeg(const std::string& command, double& cpu, double& real)
 DecodeResult runDecode(std::string& ffmpegCommand)
 {
     DecodeResult r;
-    sim.animate(phoneList[0]["id"], true);
+    animate(phoneList[0]["id"], true);
     auto units = recordStream(phoneList[0], 600);
-    sim.animate(phoneList[0]["id"], false);
+    animate(phoneList[0]["id"], false);
     char dir[] = "/tmp/swplay-bench-XXXXXX";
     if (units.empty() || !mkdtemp(dir))
         return r;
@@ -530,12 +492,19 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (!sim.start()) {
-        std::fprintf(stderr, "swplay_bench: simcloud did not start\n");
+    // Ends with the benchmark, however the benchmark ends.
+    SimClient cloud(QStringLiteral("bench64"));
+    cloud.setErrorOutput(SimClient::ErrorOutput::Discarded);
+    sim = &cloud;
+    QString error;
+    if (!cloud.start(&error)) {
+        std::fprintf(stderr, "swplay_bench: %s\n", qPrintable(error));
         return 1;
     }
-    phoneList = sim.get("/sim/phones");
+    phoneList = json::parse(QJsonDocument(cloud.phones()).toJson(QJsonDocument::Compact).toStdString(),
+                            nullptr, false);
     if (!phoneList.is_array() || phoneList.size() < 64) {
         std::fprintf(stderr, "swplay_bench: the bench64 fixture has fewer than 64 phones\n");
         return 1;

@@ -3,6 +3,7 @@
 #include "cloud/HttpTransport.h"
 #include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SettingsArrays.h"
 #include "foundation/SharedConstants.h"
 
 #include <QDebug>
@@ -48,7 +49,7 @@ QJsonObject postFields(const QString& path, const QList<QPair<QString, QString>>
 QList<int> groupIds(QSettings& settings)
 {
     QList<int> ids;
-    const int size = settings.beginReadArray(QLatin1String(groupsArray));
+    const int size = beginBoundedReadArray(settings, QLatin1String(groupsArray));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         ids << settings.value(QStringLiteral("id")).toInt();
@@ -103,7 +104,7 @@ bool updateUserConfig(const QString& key, const QString& value, QString& message
     const QJsonObject reply =
         postForm(QStringLiteral("/api/user/UpdateConfig"),
                  {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}}, 1000, &raw);
-    qDebug().noquote().nospace() << "api_UpdateConfig" << raw << '\n';
+    qDebug().noquote().nospace() << "api_UpdateConfig" << clipReplyText(raw) << '\n';
     message = reply.value(QLatin1String("message")).toString();
     return message == QStringLiteral("更新成功");
 }
@@ -219,7 +220,7 @@ QString groupKeysValue(QSettings& settings)
     const QString allKey = settings.value(QLatin1String(groupAllKeyName)).toString();
     if (!allKey.isEmpty())
         keys.insert(QLatin1String(groupAllKeyName), allKey);
-    const int size = settings.beginReadArray(QLatin1String(groupsArray));
+    const int size = beginBoundedReadArray(settings, QLatin1String(groupsArray));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         const QString key = settings.value(QStringLiteral("key")).toString();

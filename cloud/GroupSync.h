@@ -2,17 +2,19 @@
 // Keeping the account's device groups and their hot-keys in step between the
 // service and "set_cloud.ini": the requests (form POSTs through httpPostForm,
 // GUI thread) and what each sync step does to the file.
+#include "foundation/SettingsFileNames.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 
-inline const QString cloudSettingsFileName = QStringLiteral("set_cloud.ini");
-
+// Each request fails on an error status, a time-out or a body above
+// maxReplyBytes (httpPostForm answers "" then).
 // "/api/user/GetGroupList": ids (decimal) and names in reply order; true when
 // the reply's "data" is an array.
 bool fetchGroupList(QStringList& ids, QStringList& names);
-// "/api/user/GetConfig" for one key: true when the reply's "message" is
-// empty, then value is its "ConfigValue".
+// "/api/user/GetConfig" for one key: true when the reply is an object whose
+// "message" is empty, then value is its "ConfigValue".
 bool fetchUserConfig(const QString& key, QString& value, QString& message);
 // "/api/user/UpdateConfig": true when the service answers "更新成功".
 bool updateUserConfig(const QString& key, const QString& value, QString& message);

@@ -1,11 +1,13 @@
 #pragma once
 // The two small HTTP functions of the sign-in and group code, beside the
-// web-API request function. Neither takes the web-API mutex nor looks at the
-// HTTP status; both return whatever body arrived ("" when nothing did).
+// web-API request function. Neither takes the web-API mutex. Both return the
+// body of a 2xx reply and "" for anything else (an HTTP error status, a
+// time-out, a body above maxReplyBytes), logging why.
 #include <QString>
 
-// GET through libcurl; blocks the calling thread for at most timeoutMs.
-// Any thread.
+// GET through libcurl with the transfer bounds of CurlBounds.h; blocks for
+// at most timeoutMs. Any thread; on the GUI thread its events keep being
+// handled meanwhile.
 QString httpGetCurl(const QString& url, int timeoutMs);
 
 // Form POST (application/x-www-form-urlencoded) through a network access

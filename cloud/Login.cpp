@@ -5,8 +5,8 @@
 #include "cloud/HttpTransport.h"
 #include "cloud/WebViewSetup.h"
 #include "foundation/CloudApi.h"
-#include "foundation/CrashReporting.h"
 #include "foundation/ProcessEnd.h"
+#include "foundation/SessionToken.h"
 #include "foundation/SharedConstants.h"
 #include "platform/Platform.h"
 
@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -91,8 +92,7 @@ bool Login::isTokenServiceAddress(const QUrl& url)
 
 void Login::setToken(const QString& token)
 {
-    sessionToken.set(token);
-    updateCrashReportToken();
+    setSessionToken(token);
 }
 
 void Login::startRefreshTimer()
@@ -111,6 +111,7 @@ void Login::LoginFromToken()
 
 bool Login::refreshToken()
 {
+    const QScopedValueRollback<bool> busy(refreshing, true);
     const QString token = sessionToken.get();
     const QString reply = httpGetCurl(tokenServiceBaseUrl() + QStringLiteral("/api/refreshToken?token=") +
                                           QString::fromLatin1(QUrl::toPercentEncoding(token)),
@@ -233,6 +234,8 @@ void Login::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
         return;
     }
+    if (refreshing)
+        return;
     for (int attempt = 0; attempt < attemptsPerTick && !sessionToken.get().isEmpty(); ++attempt) {
         if (refreshToken()) {
             refreshFailCount = 0;

@@ -58,6 +58,8 @@ private:
     QFrame* frame = nullptr;
     QWebEngineView* loginView = nullptr;
     int refreshFailCount = 0;
+    // A refresh lets the GUI thread's events run; a tick meanwhile is skipped.
+    bool refreshing = false;
     int refreshIntervalMs = 60000;
     QList<int> refreshTimers;
     UserInfo userRecord;

@@ -1,13 +1,13 @@
 #include "foundation/CloudApi.h"
 
+#include "foundation/CurlBounds.h"
+#include "foundation/ResponsiveWait.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
 
 #include <QDebug>
 #include <QJsonObject>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 namespace {
 
@@ -40,8 +40,24 @@ void ensureCurlInitialised()
 std::size_t curlWriteToString(char* data, std::size_t size, std::size_t count, void* userData)
 {
     const std::size_t bytes = size * count;
-    static_cast<QByteArray*>(userData)->append(data, static_cast<int>(bytes));
+    auto* buffer = static_cast<QByteArray*>(userData);
+    if (bytes > std::size_t(maxReplyBytes) ||
+        std::size_t(buffer->size()) + bytes > std::size_t(maxReplyBytes))
+        return 0;
+    buffer->append(data, static_cast<int>(bytes));
     return bytes;
+}
+
+QString clipReplyText(const QString& text)
+{
+    if (text.size() <= maxLoggedReplyChars)
+        return text;
+    return text.left(maxLoggedReplyChars) + QStringLiteral("…（共 %1 字节）").arg(text.toUtf8().size());
+}
+
+QString replyTooLargeMessage()
+{
+    return QStringLiteral("服务器回复过大（超过 %1 MB），请求失败").arg(maxReplyBytes / (1024 * 1024));
 }
 
 std::mutex* cloudApiMutex()
@@ -79,7 +95,7 @@ bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QStri
     QByteArray replyBytes;
     long httpStatus = 0;
     CURLcode transport = CURLE_FAILED_INIT;
-    {
+    runWhileEventsFlow([&] {
         std::lock_guard<std::mutex> lock(*mutex);
         if (CURL* curl = curl_easy_init()) {
             curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -90,32 +106,46 @@ bool requestCloudApi(std::mutex* mutex, const QString& path, QMap<QString, QStri
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curlWriteToString);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &replyBytes);
             curl_easy_setopt(curl, CURLOPT_TIMEOUT, 1000L);
-            // Time-outs must not raise signals in a program with many threads.
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            // The 1000 s above stays; a silent or crawling service fails far sooner.
+            applyTransferBounds(curl);
             transport = curl_easy_perform(curl);
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpStatus);
             curl_easy_cleanup(curl);
         }
-    }
+    });
     if (transport != CURLE_OK)
-        qCritical() << "requestCloudApi" << loggablePath(path) << "failed:" << curl_easy_strerror(transport)
+        qCritical() << "requestCloudApi" << loggablePath(path) << "failed:"
+                    << (replyWasTooLarge(transport) ? replyTooLargeMessage()
+                                                    : QString::fromUtf8(curl_easy_strerror(transport)))
                     << "\n";
+    if (replyWasTooLarge(transport)) {
+        *reply = QJsonDocument();
+        *methodOrMessage = replyTooLargeMessage();
+        return false;
+    }
 
+    return judgeCloudReply(transport == CURLE_OK, httpStatus, replyBytes, reply, methodOrMessage);
+}
+
+bool judgeCloudReply(bool answered, long httpStatus, const QByteArray& replyBytes, QJsonDocument* reply,
+                     QString* methodOrMessage)
+{
     const QString text = QString::fromUtf8(replyBytes);
     *reply = QJsonDocument::fromJson(text.toUtf8());
 
-    if (transport == CURLE_OK && (httpStatus < 200 || httpStatus > 299)) {
+    if (answered && (httpStatus < 200 || httpStatus > 299)) {
         QString message = QStringLiteral("服务器错误：HTTP %1").arg(httpStatus);
         if (reply->isObject()) {
             const QString serviceMessage = reply->object().value(QStringLiteral("message")).toString();
             if (!serviceMessage.isEmpty())
-                message += QStringLiteral("，") + serviceMessage;
+                message += QStringLiteral("，") + clipReplyText(serviceMessage);
         }
         *methodOrMessage = message;
         return false;
     }
     if (reply->isNull()) {
-        *methodOrMessage = QStringLiteral("解析 JSON 失败：") + text;
+        // Only the head of a reply that is no JSON: it may be megabytes long.
+        *methodOrMessage = QStringLiteral("解析 JSON 失败：") + clipReplyText(text);
         return false;
     }
     if (!reply->isObject()) {

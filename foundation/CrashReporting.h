@@ -12,8 +12,7 @@ QString crashReporterProgram();
 // Installs the handler; before the application object exists.
 void installCrashDumpFilter();
 
-// Prepares the reporter's arguments again; call after every change of
-// sessionToken.
+// Prepares the reporter's arguments again; setSessionToken calls it.
 void updateCrashReportToken();
 
 // From now on the handler's own lines go to this log file (they go to

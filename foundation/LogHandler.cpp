@@ -1,6 +1,7 @@
 #include "foundation/LogHandler.h"
 
 #include "foundation/SessionGlobals.h"
+#include "foundation/SessionToken.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,6 +16,10 @@ QMutex logFileMutex;
 
 // A token shorter than this is too likely to be an ordinary word of the text.
 const int shortestMaskedToken = 8;
+
+// No entry of the program's own is near this; a longer one carries outside
+// text (a reply) and is cut, its size noted, ending with a line break.
+const int longestEntry = 64 * 1024;
 
 } // namespace
 
@@ -41,9 +46,14 @@ QString maskSecrets(const QString& text)
     QString masked = text;
     if (masked.contains(QLatin1String("token=")))
         masked.replace(tokenParameter, QStringLiteral("\\1***"));
-    const QString token = sessionToken.get();
-    if (token.size() >= shortestMaskedToken)
-        masked.replace(token, QStringLiteral("***"));
+    // Every token ever held: a reply may echo one that a refresh replaced.
+    QStringList tokens = heldSessionTokens();
+    const QString current = sessionToken.get();
+    if (!tokens.contains(current))
+        tokens.prepend(current);
+    for (const QString& token : qAsConst(tokens))
+        if (token.size() >= shortestMaskedToken)
+            masked.replace(token, QStringLiteral("***"));
     return masked;
 }
 
@@ -54,13 +64,20 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&
     const QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
                           QStringLiteral(" [") + logLevelName(type) + QStringLiteral("] ") +
                           maskSecrets(text);
+    // The file is written as a text file of the original platform: every
+    // line break goes out as CR LF.
+    QString lines =
+        entry.size() <= longestEntry
+            ? entry
+            : entry.left(longestEntry) + QStringLiteral("… (%1 characters in all)\n").arg(entry.size());
+    lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QMutexLocker lock(&logFileMutex);
     QFile file(logFileName);
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
-    stream << entry;
+    stream << lines;
 }
 
 void resetLogFile()

@@ -1,5 +1,7 @@
 #include "foundation/OptionsFile.h"
 
+#include "foundation/SettingsFileNames.h"
+
 #include <QDebug>
 #include <QSettings>
 
@@ -7,11 +9,9 @@ namespace OptionsFile {
 
 namespace {
 
-// The option objects read the file during static initialisation, possibly
-// before this file's copy of the header's name has been constructed.
 QString iniFileName()
 {
-    return QStringLiteral("set.ini");
+    return QString::fromLatin1(optionsFileName);
 }
 
 } // namespace

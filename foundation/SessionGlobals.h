@@ -27,7 +27,9 @@ struct UserInfo {
     QString Content;
 };
 
-// The login token; never logged.
+// The login token; never logged. Written only through setSessionToken
+// (foundation/SessionToken.h), which keeps the crash reporter and the log
+// mask in step.
 extern Published<QString> sessionToken;
 extern Published<UserInfo> userInfo;
 // The running program's file name, and the sibling screen-casting program's

@@ -1,5 +1,6 @@
 #include "foundation/SharedConstants.h"
 
+#include "foundation/SettingsFileNames.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -37,8 +38,9 @@ QString withoutTrailingSlash(QString url)
 const Deployment& deployment()
 {
     static const Deployment d = [] {
-        const QSettings ini(QDir(platform::executableDir()).filePath(QStringLiteral("deploy.ini")),
-                            QSettings::IniFormat);
+        const QSettings ini(
+            QDir(platform::executableDir()).filePath(QString::fromLatin1(deploySettingsFileName)),
+            QSettings::IniFormat);
         Deployment r;
         r.cloudApiBaseUrl = withoutTrailingSlash(
             setting(ini, "cloudApiBaseUrl", "CLOUD_API_BASE_URL", QLatin1String(defaultBaseUrl)));

@@ -4,15 +4,16 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5websockets5-dev qtwebengine5-dev libqt5x11extras5-dev
   libqt5sql5-sqlite libqt5opengl5-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libavfilter-dev
-  libcurl4-openssl-dev libx11-dev libsdl2-dev
+  libcurl4-openssl-dev libx11-dev libxcb1-dev libsdl2-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libbenchmark-dev ffmpeg curl
   xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

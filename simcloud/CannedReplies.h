@@ -17,11 +17,18 @@ struct CannedReply {
     std::string body;
     std::string contentType = "application/json";
     int times = -1; // how many requests it serves; -1 for all
+    // For the client's bounds: the body is repeated up to fillBytes bytes,
+    // sent in chunks (no length known up front) when chunked, and one byte
+    // every trickleMs when that is above 0.
+    long long fillBytes = 0;
+    bool chunked = false;
+    int trickleMs = 0;
 };
 
 class CannedReplies {
 public:
-    // {"path", "status", "body" (text or JSON), "contentType", "delayMs", "times"}
+    // {"path", "status", "body" (text or JSON), "contentType", "delayMs", "times",
+    //  "fillBytes", "chunked", "trickleMs"}
     bool set(const nlohmann::json& spec, std::string* error);
     // Takes one use of the reply for path, if any.
     std::optional<CannedReply> take(const std::string& path);

@@ -1,6 +1,8 @@
 #include "simcloud/SimService.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace simcloud {
@@ -37,7 +39,22 @@ void SimService::dispatch(const httplib::Request& req, httplib::Response& res)
     auto canned = canned_.take(req.path);
     if (canned && canned->delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(canned->delayMs));
-    if (canned && canned->hasBody) {
+    if (canned && canned->hasBody && (canned->chunked || canned->trickleMs > 0)) {
+        res.status = canned->status;
+        auto body = std::make_shared<std::string>(std::move(canned->body));
+        const int trickleMs = canned->trickleMs;
+        res.set_chunked_content_provider(
+            canned->contentType, [body, trickleMs](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                if (trickleMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(trickleMs));
+                const size_t n = trickleMs > 0 ? 1 : std::min<size_t>(64 * 1024, body->size() - offset);
+                return sink.write(body->data() + offset, n);
+            });
+    } else if (canned && canned->hasBody) {
         res.status = canned->status;
         res.set_content(canned->body, canned->contentType.c_str());
     } else {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "swplay/SpsParser.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -33,6 +35,8 @@ void H264Decoder::open()
     // Many streams run side by side: one thread each, and no frame-thread delay.
     ctx_->thread_count = 1;
     ctx_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    // A second line behind the SPS check of decode().
+    ctx_->max_pixels = kMaxPicturePixels;
     if (avcodec_open2(ctx_, codec, nullptr) < 0)
         avcodec_free_context(&ctx_);
 }
@@ -47,6 +51,12 @@ int H264Decoder::decode(AVPacket* packet, const std::function<void(AVFrame*)>& o
 {
     if (!ctx_)
         return AVERROR(EINVAL);
+    SpsSize declared;
+    if (packet && packet->data && largestSpsSize(packet->data, size_t(packet->size), declared) &&
+        pictureTooLarge(declared)) {
+        lastRefused_ = declared;
+        return kPictureTooLarge;
+    }
     int rc = avcodec_send_packet(ctx_, packet);
     if (rc < 0 && rc != AVERROR(EAGAIN))
         return rc;

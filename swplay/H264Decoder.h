@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "swplay/SpsParser.h"
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -13,6 +15,8 @@ namespace swplay {
 
 class H264Decoder {
 public:
+    static constexpr int kPictureTooLarge = -0x7fff0001;
+
     H264Decoder();
     ~H264Decoder();
     H264Decoder(const H264Decoder&) = delete;
@@ -22,12 +26,18 @@ public:
     // Drops all state, for a new stream.
     void reset();
     // Decodes one access unit; onFrame gets each picture (valid during the call).
-    // Returns the number of pictures, or a negative libavcodec error.
+    // Returns the number of pictures, or a negative libavcodec error, or
+    // kPictureTooLarge for a unit whose SPS declares a picture beyond
+    // kMaxPictureSide / kMaxPicturePixels (it never reaches the decoder).
     int decode(AVPacket* packet, const std::function<void(AVFrame*)>& onFrame);
     int decode(const uint8_t* data, size_t size, int64_t pts, const std::function<void(AVFrame*)>& onFrame);
 
+    // The size of the last refused picture.
+    SpsSize lastRefused() const { return lastRefused_; }
+
 private:
     void open();
+    SpsSize lastRefused_;
     AVCodecContext* ctx_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;

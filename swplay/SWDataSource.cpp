@@ -9,6 +9,7 @@
 #include "swplay/Protocol.h"
 #include "swplay/SWErrors.h"
 #include "swplay/Session.h"
+#include "swplay/ThreadName.h"
 
 namespace {
 constexpr int kDefaultTimeoutSec = 5;
@@ -256,5 +257,8 @@ void SWDataSource::close()
     session->stop();
     // Asked from one of the session's own callbacks: it can only be joined from another thread.
     if (session->isOwnThread())
-        std::thread([s = std::move(session)]() mutable { s.reset(); }).detach();
+        std::thread([s = std::move(session)]() mutable {
+            swplay::nameThisThread("sw-release");
+            s.reset();
+        }).detach();
 }

@@ -6,6 +6,7 @@
 
 #include "swplay/SWDataSource.h"
 #include "swplay/SWErrors.h"
+#include "swplay/ThreadName.h"
 #include "swplay/VideoDisplayWinBase.h"
 #include "swplay/VideoPipeline.h"
 
@@ -19,7 +20,10 @@ void retire(std::unique_ptr<swplay::VideoPipeline> pipeline)
     pipeline->stop();
     // Stopped from its own frame hook: only another thread can join it.
     if (pipeline->isOwnThread())
-        std::thread([p = std::move(pipeline)]() mutable { p.reset(); }).detach();
+        std::thread([p = std::move(pipeline)]() mutable {
+            swplay::nameThisThread("sw-release");
+            p.reset();
+        }).detach();
 }
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "swplay/Log.h"
 #include "swplay/SWDataSourceListener.h"
 #include "swplay/SWErrors.h"
+#include "swplay/ThreadName.h"
 
 namespace swplay {
 
@@ -26,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxOutQueue = 8u * 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kPingIntervalMs = 2000;
+// A link that stayed logged in this long counts as working even without a
+// picture (a paused video sends none), so the reconnect back-off starts anew.
+constexpr int kStableLinkMs = 30000;
 // Ends the read loop after a callback stopped the session from inside.
 constexpr int kStopped = -1;
 
@@ -160,6 +164,7 @@ void Session::abort(int code, const char* message)
 
 void Session::run()
 {
+    nameThisThread("sw-session");
     int attempt = 0; // 0: the first try, or the first after losing a working link
     while (!stopping_) {
         if (attempt > 0) {
@@ -172,9 +177,14 @@ void Session::run()
         Result r = runConnection();
         if (stopping_)
             break;
-        if (r.loggedIn)
+        // Only a login that led to a picture (or a long-lived link) resets the
+        // back-off: a phone that drops every login at once must not be
+        // reconnected to without end.
+        const bool working = r.gotVideo || r.loggedInMs >= kStableLinkMs;
+        const bool report = attempt == 0 || r.loggedIn;
+        if (working)
             attempt = 0;
-        if (attempt == 0) {
+        if (report) {
             Log::write(Log::Info, "[%s] disconnected %d: %s", config_.logName.c_str(), r.code,
                        r.message.c_str());
             if (listener_)
@@ -263,6 +273,7 @@ Session::Result Session::runConnection()
     Result res;
     rxLen_ = 0;
     videoWidth_ = videoHeight_ = 0;
+    gotVideo_ = false;
     {
         std::lock_guard<std::mutex> lock(outMutex_);
         out_.clear();
@@ -284,7 +295,11 @@ Session::Result Session::runConnection()
     }
 
     const auto loginDeadline = Clock::now() + std::chrono::milliseconds(config_.connectTimeoutMs);
-    auto lastRx = Clock::now();
+    // The idle time counts from the last whole message: bytes that never make
+    // one (a phone trickling a byte now and then) do not keep the link alive.
+    auto lastMessage = Clock::now();
+    auto loginTime = Clock::now();
+    long long picturesAtLogin = -1;
     auto nextPing = Clock::now() + std::chrono::milliseconds(kPingIntervalMs);
     bool loggedInNow = false;
     int code = 0;
@@ -299,7 +314,7 @@ Session::Result Session::runConnection()
             }
         }
         auto deadline =
-            loggedInNow ? lastRx + std::chrono::milliseconds(config_.idleTimeoutMs) : loginDeadline;
+            loggedInNow ? lastMessage + std::chrono::milliseconds(config_.idleTimeoutMs) : loginDeadline;
         if (Clock::now() >= deadline) {
             code = SW_DISC_TIMEOUT;
             message = loggedInNow ? "nothing received from the phone" : "no login answer";
@@ -326,6 +341,17 @@ Session::Result Session::runConnection()
         }
         if (p[1].revents)
             drainWake();
+        {
+            // An abort that came during the wait ends the link before another read.
+            std::lock_guard<std::mutex> lock(outMutex_);
+            if (abortCode_) {
+                code = abortCode_;
+                message = abortMessage_;
+                break;
+            }
+        }
+        if (stopping_)
+            break;
         if (p[0].revents & POLLOUT) {
             if (!flushOut(fd_)) {
                 code = SW_DISC_IO;
@@ -351,8 +377,15 @@ Session::Result Session::runConnection()
                 break;
             }
             rxLen_ += size_t(r);
-            lastRx = Clock::now();
+            const bool wasLoggedIn = loggedInNow;
+            const uint64_t before = completed_;
             code = handleMessages(loggedInNow, message);
+            if (completed_ != before)
+                lastMessage = Clock::now();
+            if (loggedInNow && !wasLoggedIn) {
+                loginTime = Clock::now();
+                picturesAtLogin = sink_ ? sink_->picturesSoFar() : -1;
+            }
         }
     }
 
@@ -370,7 +403,29 @@ Session::Result Session::runConnection()
     res.code = code;
     res.message = message;
     res.loggedIn = loggedInNow;
+    // A decoding sink must have shown a picture; without one a frame counts.
+    const long long pictures = sink_ ? sink_->picturesSoFar() : -1;
+    res.gotVideo = picturesAtLogin >= 0 ? pictures > picturesAtLogin : gotVideo_;
+    if (loggedInNow)
+        res.loggedInMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - loginTime).count();
     return res;
+}
+
+int Session::feedForFuzzing(const uint8_t* data, size_t size, bool& loggedIn, std::string& message)
+{
+    while (size > 0) {
+        if (rx_.size() - rxLen_ < kReadChunk)
+            rx_.resize(rxLen_ + kReadChunk);
+        const size_t take = std::min(size, rx_.size() - rxLen_);
+        std::memcpy(rx_.data() + rxLen_, data, take);
+        rxLen_ += take;
+        data += take;
+        size -= take;
+        if (int code = handleMessages(loggedIn, message))
+            return code;
+    }
+    return 0;
 }
 
 bool Session::flushOut(int fd)
@@ -395,15 +450,22 @@ int Session::handleMessages(bool& loggedInNow, std::string& message)
             break;
         code = handle(h.type, rx_.data() + pos + proto::kHeaderSize, h.length, loggedInNow, message);
         pos += whole;
+        ++completed_;
     }
     if (pos) {
         std::memmove(rx_.data(), rx_.data() + pos, rxLen_ - pos);
         rxLen_ -= pos;
     }
-    // Room for the whole pending message, so a large key frame is read in one piece.
-    if (rxLen_ >= proto::kHeaderSize) {
+    // Room for the whole pending message, so a large key frame is read in one
+    // piece; only for a header that passed its checks, and never once the
+    // connection is judged ended.
+    if (!code && rxLen_ >= proto::kHeaderSize) {
         proto::Header h;
-        proto::parseHeader(rx_.data(), h);
+        if (!proto::parseHeader(rx_.data(), h)) {
+            message = h.magic != proto::kMagic ? "not a phone stream (bad magic)"
+                                               : "impossible message length " + std::to_string(h.length);
+            return SW_DISC_PROTOCOL;
+        }
         size_t whole = proto::kHeaderSize + h.length;
         if (rx_.size() < whole)
             rx_.resize(whole);
@@ -473,6 +535,8 @@ int Session::handle(proto::MsgType type, const uint8_t* payload, size_t size, bo
             message = "bad video frame";
             return SW_DISC_PROTOCOL;
         }
+        if (len)
+            gotVideo_ = true;
         if (sink_ && len)
             sink_->onVideoPacket(data, len, head.captureUs, head.flags & proto::kFrameKey);
         return 0;

@@ -50,6 +50,12 @@ public:
     int send(std::vector<uint8_t> message);
     bool loggedIn() const { return loggedIn_; }
 
+    // The receive path without a socket, for the fuzz harness: takes the
+    // bytes as the read loop would (in pieces of the read buffer's room) and
+    // returns 0 or the disconnect code that ends the connection. Only on a
+    // session that was never started.
+    int feedForFuzzing(const uint8_t* data, size_t size, bool& loggedIn, std::string& message);
+
     void requestKeyframe() override;
     void abort(int code, const char* message) override;
 
@@ -58,6 +64,8 @@ private:
         int code = 0;
         std::string message;
         bool loggedIn = false;
+        bool gotVideo = false;    // a video frame arrived after the login
+        long long loggedInMs = 0; // how long the login lasted
     };
 
     void run();
@@ -94,6 +102,8 @@ private:
 
     std::vector<uint8_t> rx_; // session thread only
     size_t rxLen_ = 0;
+    uint64_t completed_ = 0; // whole messages handled, all connections
+    bool gotVideo_ = false;  // this connection
     uint16_t videoWidth_ = 0;
     uint16_t videoHeight_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "swplay/VideoPipeline.h"
 
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +11,7 @@ extern "C" {
 #include "swplay/H264Decoder.h"
 #include "swplay/Log.h"
 #include "swplay/SWErrors.h"
+#include "swplay/ThreadName.h"
 #include "swplay/VideoDisplayWinBase.h"
 
 namespace swplay {
@@ -21,6 +23,8 @@ constexpr size_t kMaxQueuedBytes = 16u * 1024 * 1024;
 // A stream that yields no picture for this many packets is not H.264 we can show.
 constexpr int kMaxPacketsWithoutPicture = 30;
 constexpr int kMaxDecodeErrorsInARow = 10;
+// Key frames of a picture beyond any phone screen: a few in a row end the stream.
+constexpr int kMaxRefusedInARow = 3;
 } // namespace
 
 VideoPipeline::VideoPipeline(VideoDisplayWinBase* display) : display_(display)
@@ -168,10 +172,12 @@ void VideoPipeline::publish(AVFrame* frame)
 
 void VideoPipeline::decodeLoop()
 {
+    nameThisThread("sw-decode");
     H264Decoder decoder;
     uint64_t generation = 0;
     int withoutPicture = 0;
     int errorsInARow = 0;
+    int refusedInARow = 0;
     auto onFrame = [this](AVFrame* f) { publish(f); };
     for (;;) {
         Packet p{};
@@ -188,12 +194,23 @@ void VideoPipeline::decodeLoop()
             if (generation)
                 decoder.reset();
             generation = p.generation;
-            withoutPicture = errorsInARow = 0;
+            withoutPicture = errorsInARow = refusedInARow = 0;
         }
         int rc = decoder.decode(p.packet, onFrame);
         av_packet_free(&p.packet);
         if (rc > 0) {
-            withoutPicture = errorsInARow = 0;
+            withoutPicture = errorsInARow = refusedInARow = 0;
+            continue;
+        }
+        if (rc == H264Decoder::kPictureTooLarge) {
+            const SpsSize size = decoder.lastRefused();
+            Log::write(Log::Info, "picture of %dx%d refused", size.width, size.height);
+            if (++refusedInARow >= kMaxRefusedInARow) {
+                const std::string why = "picture too large (" + std::to_string(size.width) + "x" +
+                                        std::to_string(size.height) + ")";
+                failStream(generation, why.c_str());
+                refusedInARow = 0;
+            }
             continue;
         }
         ++withoutPicture;
@@ -212,6 +229,7 @@ void VideoPipeline::decodeLoop()
 
 void VideoPipeline::renderLoop()
 {
+    nameThisThread("sw-render");
     FrameConverter converter;
     AVFrame* work = av_frame_alloc();
     for (;;) {

@@ -38,6 +38,8 @@ public:
     void onVideoSize(int width, int height) override;
     void onVideoPacket(const uint8_t* data, size_t size, uint64_t captureUs, bool keyframe) override;
 
+    long long picturesSoFar() const override { return display_ ? (long long)decoded_.load() : -1; }
+
     // Counters for tests and benchmarks.
     uint64_t picturesDecoded() const { return decoded_; }
     uint64_t picturesDropped() const { return dropped_; }

@@ -24,6 +24,8 @@ public:
     virtual void onStreamStart() = 0;
     virtual void onVideoSize(int width, int height) = 0;
     virtual void onVideoPacket(const uint8_t* data, size_t size, uint64_t captureUs, bool keyframe) = 0;
+    // Pictures decoded so far, or -1 for a sink that does not decode.
+    virtual long long picturesSoFar() const { return -1; }
 };
 
 } // namespace swplay

@@ -10,7 +10,11 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -51,9 +55,50 @@ QStringList readGroups(QSettings& settings)
     return out;
 }
 
+QStringList criticals;
+
+void captureCriticals(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg)
+        criticals << text;
+}
+
+// Counts the turns of a 0 ms timer while a call blocks: the GUI thread's
+// events keep flowing only if the call lets them.
+struct ZeroTimer {
+    QTimer timer;
+    int fired = 0;
+    ZeroTimer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++fired; });
+        timer.start(0);
+    }
+};
+
+using Request = std::function<bool(QString& message)>;
+
+bool askUserInfo(QString& message)
+{
+    UserInfo record;
+    return fetchUserInfo(cloudApiMutex(), record, message);
+}
+
+bool refreshRequest(const SimCloud& sim, QString& message)
+{
+    message = httpGetCurl(sim.baseUrl() + "/api/refreshToken?token=" + fixtureToken, 10000);
+    return !message.isEmpty();
+}
+
+bool askGroupList(QString&)
+{
+    QStringList ids, names;
+    return fetchGroupList(ids, names);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Group>)
+Q_DECLARE_METATYPE(Request)
 
 class TestAccount : public QObject {
     Q_OBJECT
@@ -74,6 +119,15 @@ private slots:
     void groupKeysValue();
     void groupKeysRoundTrip();
     void postFormGivesUpAfterTimeout();
+    void oversizedReplies_data();
+    void oversizedReplies();
+    void longReplyTextIsCut();
+    void errorStatusIsAFailure_data();
+    void errorStatusIsAFailure();
+    void silentAndTricklingServicesFailWhileEventsFlow();
+    void hugeArraySizeInSettings();
+    void damagedSettingsFile_data();
+    void damagedSettingsFile();
 
 private:
     SimCloud sim;
@@ -321,6 +375,187 @@ void TestAccount::postFormGivesUpAfterTimeout()
     const QString body = httpPostForm(sim.baseUrl() + "/api/user/GetGroupList", "token=x", 300);
     QVERIFY(body.isEmpty());
     QVERIFY(timer.elapsed() < 2500);
+}
+
+void TestAccount::oversizedReplies_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<Request>("request");
+    const Request refresh = [this](QString& m) { return refreshRequest(sim, m); };
+    QTest::newRow("web API, length given") << "/api/user/GetInfo" << false << Request(askUserInfo);
+    QTest::newRow("web API, chunked") << "/api/user/GetInfo" << true << Request(askUserInfo);
+    QTest::newRow("token refresh, length given") << "/api/refreshToken" << false << refresh;
+    QTest::newRow("token refresh, chunked") << "/api/refreshToken" << true << refresh;
+    QTest::newRow("group list, length given") << "/api/user/GetGroupList" << false << Request(askGroupList);
+    QTest::newRow("group list, chunked") << "/api/user/GetGroupList" << true << Request(askGroupList);
+}
+
+void TestAccount::oversizedReplies()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, chunked);
+    QFETCH(Request, request);
+    // A JSON object with a token and a group list, padded past the cap.
+    const QString head = R"({"message":"","token":"tok-big","data":[{"ID":1,"GroupName":"x"}],"pad":")";
+    sim.post("/sim/canned", QJsonDocument(QJsonObject{{"path", path},
+                                                      {"body", head},
+                                                      {"fillBytes", maxReplyBytes + 1024 * 1024},
+                                                      {"chunked", chunked}}));
+    QString message;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!request(message));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    if (path == "/api/user/GetInfo")
+        QCOMPARE(message, replyTooLargeMessage());
+}
+
+void TestAccount::longReplyTextIsCut()
+{
+    // Under the cap but no JSON: the message carries only its head and its size.
+    sim.post("/sim/canned", QJsonDocument(QJsonObject{
+                                {"path", "/api/user/GetInfo"}, {"body", "<html>"}, {"fillBytes", 3000000}}));
+    QString message;
+    QVERIFY(!askUserInfo(message));
+    QVERIFY2(message.startsWith(QStringLiteral("解析 JSON 失败：<html>")), qPrintable(message.left(80)));
+    QVERIFY2(message.size() < maxLoggedReplyChars + 100, qPrintable(QString::number(message.size())));
+    QVERIFY2(message.contains(QStringLiteral("3000000")), qPrintable(message.right(80)));
+}
+
+void TestAccount::errorStatusIsAFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Request>("request");
+    const Request refresh = [this](QString& m) { return refreshRequest(sim, m); };
+    const Request config = [](QString& m) {
+        QString value;
+        return fetchUserConfig(QStringLiteral("groupKey"), value, m);
+    };
+    QTest::newRow("token refresh with a token")
+        << "/api/refreshToken" << QByteArray(R"({"token":"tok-from-a-500"})") << refresh;
+    QTest::newRow("group list with groups")
+        << "/api/user/GetGroupList" << QByteArray(R"({"message":"","data":[{"ID":7,"GroupName":"坏"}]})")
+        << Request(askGroupList);
+    QTest::newRow("user config with a value")
+        << "/api/user/GetConfig" << QByteArray(R"({"message":"","data":{"ConfigValue":"{}"}})") << config;
+    QTest::newRow("user config, empty body") << "/api/user/GetConfig" << QByteArray("{}") << config;
+    QTest::newRow("web API with a success message")
+        << "/api/user/GetInfo" << QByteArray(R"({"message":"成功","data":{"UID":1}})")
+        << Request(askUserInfo);
+}
+
+void TestAccount::errorStatusIsAFailure()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(Request, request);
+    sim.setCanned(path, 500, body);
+    QString message;
+    QVERIFY(!request(message));
+    QVERIFY(!message.contains(QLatin1String("tok-from-a-500")));
+}
+
+void TestAccount::silentAndTricklingServicesFailWhileEventsFlow()
+{
+    // A service that accepts and never answers, and one that sends a byte
+    // every 1.5 s: both end within the low-speed abort (20 s), not the
+    // request's 1000 s, and the GUI thread's events flow meanwhile.
+    sim.setCanned(QStringLiteral("/api/user/GetInfo"), 200, R"({"message":""})", 120000);
+    sim.post("/sim/canned", QJsonDocument(QJsonObject{{"path", "/api/SoftwareInfo"},
+                                                      {"body", R"({"message":"","data":{}})"},
+                                                      {"trickleMs", 1500}}));
+    bool trickleOk = true;
+    qint64 trickleMs = 0;
+    std::thread trickling([&] {
+        std::mutex own; // beside the process-wide mutex, so both wait at once
+        QElapsedTimer clock;
+        clock.start();
+        QJsonDocument reply;
+        QString method = QStringLiteral("get");
+        trickleOk = requestCloudApi(&own, QStringLiteral("/api/SoftwareInfo"), nullptr, &reply, &method);
+        trickleMs = clock.elapsed();
+    });
+    ZeroTimer ticks;
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    QVERIFY(!askUserInfo(message));
+    const qint64 silentMs = clock.elapsed();
+    trickling.join();
+    QVERIFY2(silentMs >= 15000 && silentMs < 30000, qPrintable(QString::number(silentMs)));
+    QVERIFY(!trickleOk);
+    QVERIFY2(trickleMs >= 15000 && trickleMs < 30000, qPrintable(QString::number(trickleMs)));
+    // A 0 ms timer turns thousands of times in 20 s when nothing blocks it.
+    QVERIFY2(ticks.fired > 1000, qPrintable(QString::number(ticks.fired)));
+}
+
+void TestAccount::hugeArraySizeInSettings()
+{
+    {
+        QFile file(cloudSettingsFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\ngroupAllKey=Ctrl+0\n\n[groups]\nsize=2000000000\n1\\id=101\n1\\key=Ctrl+1\n"
+                   "2\\id=102\n");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
+    QCOMPARE(::groupKeysValue(settings), QStringLiteral(R"({"101":"Ctrl+1","groupAllKey":"Ctrl+0"})"));
+    ::mergeGroupList(settings, {"102", "103"}, {"b", "c"});
+    settings.sync();
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(readGroups(settings), (QStringList{"101::Ctrl+1", "102:b:", "103:c:"}));
+}
+
+void TestAccount::damagedSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("logged"); // empty: nothing logged
+    QTest::newRow("section not closed")
+        << QByteArray("[General]\ngroupAllKey=Ctrl+0\n[groups\n1\\id=101\n1\\key=Ctrl+1\nsize=1\n")
+        << R"({"101":"Ctrl+1","groupAllKey":"Ctrl+0"})"
+        << "set_cloud.ini is damaged";
+    QTest::newRow("bytes that are no text")
+        << QByteArray("[groups]\n\xff\xfe\x01=\x80\nsize=2\n1\\id=101\n1\\key=Ctrl+1\n2\\id=102\n2\\key=F2\n")
+        << R"({"101":"Ctrl+1","102":"F2"})"
+        << "";
+    QTest::newRow("size beyond the entries")
+        << QByteArray("[groups]\nsize=3\n1\\id=101\n1\\key=Ctrl+1\n") << R"({"101":"Ctrl+1"})"
+        << R"(array "groups" claims 3 entries, 1 are read)";
+    QTest::newRow("negative size") << QByteArray("[groups]\nsize=-5\n1\\id=101\n1\\key=Ctrl+1\n") << "{}"
+                                   << R"(array "groups" claims -5 entries, 0 are read)";
+    QTest::newRow("size below the entries")
+        << QByteArray("[groups]\nsize=1\n1\\id=101\n1\\key=Ctrl+1\n2\\id=102\n2\\key=F2\n")
+        << R"({"101":"Ctrl+1"})"
+        << "";
+}
+
+void TestAccount::damagedSettingsFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, keys);
+    QFETCH(QString, logged);
+    {
+        QFile file(cloudSettingsFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    criticals.clear();
+    qInstallMessageHandler(captureCriticals);
+    QString value;
+    {
+        QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
+        value = ::groupKeysValue(settings);
+    }
+    qInstallMessageHandler(nullptr);
+    QCOMPARE(value, keys);
+    if (logged.isEmpty())
+        QVERIFY2(criticals.isEmpty(), qPrintable(criticals.join(' ')));
+    else
+        QVERIFY2(criticals.join(' ').contains(logged), qPrintable(criticals.join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestAccount)

@@ -113,7 +113,7 @@ private slots:
     void closedPort();
 
 private:
-    QJsonArray devices() const { return sim.get(QStringLiteral("/sim/devices")).array(); }
+    QJsonArray devices() const { return sim.devices(); }
     QJsonObject device(const QString& id) const;
 
     SimCloud sim;
@@ -347,7 +347,7 @@ void TestCloudActions::groupEditsShowInTheLists()
 void TestCloudActions::phoneActionsReachThePhones()
 {
     for (const QString& id : three)
-        sim.del("/sim/phones/" + id + "/events");
+        sim.clearPhoneEvents(id);
     QString message;
     QVERIFY(cloudDeviceRestart(cloudApiMutex(), three, message));
     QVERIFY(cloudDeviceRest(cloudApiMutex(), {"CP1002"}, message));
@@ -355,7 +355,7 @@ void TestCloudActions::phoneActionsReachThePhones()
     QVERIFY(cloudTransferCloudPhone(cloudApiMutex(), QStringLiteral("CP1003"), message));
     auto actions = [this](const QString& id) {
         QStringList out;
-        for (const QJsonValue& e : sim.get("/sim/phones/" + id + "/events?type=service").array())
+        for (const QJsonValue& e : sim.phoneEvents(id, "service"))
             out << e.toObject().value("action").toString();
         return out;
     };

@@ -187,7 +187,7 @@ void TestCloudApi::callsNeverOverlap()
         t.join();
     QCOMPARE(successes.load(), 4);
     QCOMPARE(sim.requests(QStringLiteral("/api/user/GetInfo")).size(), 4);
-    QCOMPARE(sim.get(QStringLiteral("/sim/stats")).object().value("maxInFlight").toInt(), 1);
+    QCOMPARE(sim.stats().value("maxInFlight").toInt(), 1);
 }
 
 void TestCloudApi::closedPortFailsWithoutLeakingTokens()

@@ -2,8 +2,8 @@
 // per-tile decision, and its count taken from a real grid.
 #include "foundation/GraphicsSetup.h"
 #include "phoneview/grid/FpsDeal.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/tile/Phone.h"
 
 #include <QApplication>
 #include <QDir>

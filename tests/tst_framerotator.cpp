@@ -1,8 +1,8 @@
 // Frame rotation over FFmpeg's filter graph, and the tile context's state
 // record and readiness.
 #include "phoneview/render/FrameRotator.h"
-#include "phoneview/tile/PhoneCtx.h"
 #include "phoneview/render/YUVScaler.h"
+#include "phoneview/tile/PhoneCtx.h"
 
 #include <QTest>
 

@@ -7,12 +7,14 @@
 #include "foundation/GraphicsSetup.h"
 #include "foundation/LogHandler.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SessionToken.h"
 #include "tests/support/SimCloud.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -76,6 +78,9 @@ private slots:
     void userRecordOnlyFromSuccess();
     void successfulTickResetsTheCount();
     void thirteenFailedTicksEndTheProcess();
+    void errorStatusChangesNothing();
+    void refreshLetsTheWindowWork();
+    void echoedOldTokenIsMasked();
 
 private:
     SimCloud sim;
@@ -317,8 +322,53 @@ void TestLogin::thirteenFailedTicksEndTheProcess()
     QFile log(childDir.filePath(logFileName));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    QVERIFY2(text.contains(QStringLiteral("[Debug] 无效, 请重新登录\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("[Debug] 无效, 请重新登录\r\n")), qPrintable(text));
     QVERIFY(!text.contains(fixtureToken));
+}
+
+void TestLogin::errorStatusChangesNothing()
+{
+    sim.setCanned(refreshPath, 500, R"({"token":"tok-from-a-500"})");
+    sim.setCanned(QStringLiteral("/api/user/GetGroupList"), 500,
+                  R"({"message":"","data":[{"ID":7,"GroupName":"坏"}]})");
+    QFile::remove(cloudSettingsFileName);
+    Login login(nullptr);
+    QVERIFY(!login.isTokenValid());
+    QCOMPARE(sessionToken.get(), fixtureToken);
+    login.refreshGroupList();
+    QVERIFY(!QFile::exists(cloudSettingsFileName));
+}
+
+void TestLogin::refreshLetsTheWindowWork()
+{
+    // A slow token service: the refresh waits, the GUI thread does not.
+    sim.setDelay(refreshPath, 2000);
+    Login login(nullptr);
+    int fired = 0;
+    QTimer zero;
+    connect(&zero, &QTimer::timeout, [&fired] { ++fired; });
+    zero.start(0);
+    QVERIFY(login.isTokenValid());
+    QVERIFY2(fired > 100, qPrintable(QString::number(fired)));
+}
+
+void TestLogin::echoedOldTokenIsMasked()
+{
+    setSessionToken(fixtureToken);
+    Login login(nullptr);
+    QVERIFY(login.isTokenValid());
+    QVERIFY(sessionToken.get() != fixtureToken);
+    sim.setCanned(QStringLiteral("/api/user/GetInfo"), 200,
+                  QByteArray(R"({"message":"token )") + fixtureToken.toUtf8() + R"( 已失效"})");
+    QFile::remove(logFileName);
+    qInstallMessageHandler(logMessageHandler);
+    login.refreshUserInfo();
+    qInstallMessageHandler(captureMessages);
+    QFile log(logFileName);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY2(text.contains(QStringLiteral("refreshUserInfo Error: token *** 已失效")), qPrintable(text));
+    QVERIFY(!text.contains(QLatin1String("tok-")));
 }
 
 int main(int argc, char** argv)

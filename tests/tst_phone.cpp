@@ -3,9 +3,9 @@
 // clipboard, the pictures in the tiles and their painted looks.
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SharedConstants.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
@@ -92,7 +92,6 @@ private slots:
     void screenshot();
 
 private:
-    QString connectText(const QString& id) const;
     std::shared_ptr<Phone> makeTile(const QString& id, int order, const QPointF& pos,
                                     const QRectF& rect = bigTile);
     std::shared_ptr<Phone> startTile(const QString& id, int order, const QPointF& pos,
@@ -157,11 +156,6 @@ void TestPhone::cleanup()
     }
 }
 
-QString TestPhone::connectText(const QString& id) const
-{
-    return sim.get(QStringLiteral("/sim/phones/%1/connect").arg(id)).object().value("connect").toString();
-}
-
 std::shared_ptr<Phone> TestPhone::makeTile(const QString& id, int order, const QPointF& pos,
                                            const QRectF& rect)
 {
@@ -179,7 +173,7 @@ std::shared_ptr<Phone> TestPhone::startTile(const QString& id, int order, const 
                                             const QRectF& rect)
 {
     std::shared_ptr<Phone> t = makeTile(id, order, pos, rect);
-    const QString text = connectText(id);
+    const QString text = sim.connectText(id);
     if (text.count(QLatin1Char(',')) != 3) {
         qWarning() << "no connect text for" << id;
         return nullptr;
@@ -206,12 +200,12 @@ void TestPhone::dropTile(std::shared_ptr<Phone>& t)
 
 QJsonArray TestPhone::events(const QString& id, const QString& type) const
 {
-    return sim.get(QStringLiteral("/sim/phones/%1/events?type=%2").arg(id, type)).array();
+    return sim.phoneEvents(id, type);
 }
 
 void TestPhone::clearEvents(const QString& id) const
 {
-    sim.del(QStringLiteral("/sim/phones/%1/events").arg(id));
+    sim.clearPhoneEvents(id);
 }
 
 bool TestPhone::waitEvents(const QString& id, const QString& type, int count, int timeoutMs) const
@@ -234,10 +228,7 @@ bool TestPhone::barrier(const std::shared_ptr<Phone>& t, const QString& id)
 
 bool TestPhone::control(const QString& id, const QJsonObject& body) const
 {
-    return sim.post(QStringLiteral("/sim/phones/%1/control").arg(id), QJsonDocument(body))
-        .object()
-        .value("ok")
-        .toBool();
+    return sim.controlPhone(id, body);
 }
 
 QImage TestPhone::grabTile(const std::shared_ptr<Phone>& t) const
@@ -731,7 +722,7 @@ void TestPhone::pauseOutOfView()
     tile->setPos(3000, 3000);
     QVERIFY(waitEvents(id, QStringLiteral("screenCast"), 1));
     QCOMPARE(events(id, QStringLiteral("screenCast"))[0].toObject().value("on").toBool(), false);
-    QVERIFY(waitFor([&] { return sim.get("/sim/phones/CP1001").object().value("paused").toBool(); }));
+    QVERIFY(waitFor([&] { return sim.phone("CP1001").value("paused").toBool(); }));
     refresh.clear();
 
     tile->setPos(10, 10);

@@ -1,6 +1,10 @@
 // phonegrid-demo with 16 tiles from a simcloud it starts itself: every tile
 // draws live pictures, and the window is saved as phonegrid-demo-16.png in
-// the test's run folder for a person to look at.
+// the test's run folder for a person to look at; the simcloud it starts ends
+// with it, also when it is terminated or interrupted.
+#include "tests/support/ProcessWatch.h"
+#include "tests/support/WaitFor.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -16,6 +20,8 @@ class TestPhoneGridDemo : public QObject {
 private slots:
     void sixteenLiveTiles();
     void refusesRemoteBaseUrl();
+    void simcloudEndsWithTheDemo_data();
+    void simcloudEndsWithTheDemo();
 };
 
 void TestPhoneGridDemo::sixteenLiveTiles()
@@ -56,6 +62,40 @@ void TestPhoneGridDemo::refusesRemoteBaseUrl()
     QVERIFY(demo.waitForFinished(10000));
     QCOMPARE(demo.exitCode(), 1);
     QVERIFY(demo.readAllStandardError().contains("127.0.0.1"));
+}
+
+void TestPhoneGridDemo::simcloudEndsWithTheDemo_data()
+{
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("terminated") << "TERM";
+    QTest::newRow("interrupted") << "INT";
+}
+
+void TestPhoneGridDemo::simcloudEndsWithTheDemo()
+{
+    QFETCH(QString, signal);
+    QTemporaryDir workDir;
+    QVERIFY(workDir.isValid());
+    QProcess demo;
+    demo.setWorkingDirectory(workDir.path());
+    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo.start(QStringLiteral(PHONEGRID_DEMO_BIN), {QStringLiteral("2"), QStringLiteral("--still")});
+    QVERIFY(demo.waitForStarted(5000));
+    QList<qint64> children;
+    QVERIFY(waitFor(
+        [&] {
+            children = processwatch::children(demo.processId());
+            return !children.isEmpty();
+        },
+        20000));
+    // Up and serving before the demo goes: the demo has asked it for its phones.
+    QTest::qWait(1500);
+    const qint64 simcloud = children.first();
+    QVERIFY(!processwatch::gone(simcloud));
+
+    QVERIFY(processwatch::signal(demo.processId(), signal));
+    QVERIFY(demo.waitForFinished(10000));
+    QVERIFY2(waitFor([&] { return processwatch::gone(simcloud); }, 10000), "simcloud outlived the demo");
 }
 
 QTEST_GUILESS_MAIN(TestPhoneGridDemo)

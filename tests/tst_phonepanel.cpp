@@ -4,9 +4,9 @@
 // paths as simcloud's phones record them, the tool buttons, the heartbeat
 // and the double-click hand-over.
 #include "foundation/GraphicsSetup.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
+#include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
@@ -122,7 +122,6 @@ private slots:
     void heartbeat();
 
 private:
-    QString connectText(const QString& id) const;
     QJsonArray events(const QString& id, const QString& type) const;
     void clearEvents() const;
     // Input keys the phone received, heartbeats left out.
@@ -160,7 +159,7 @@ void TestPhonePanel::initTestCase()
                                                      QStringLiteral("工作室A"), QRectF(0, 0, 101, 191));
         tile->setOnOff(true);
         liveTiles << tile;
-        const QString text = connectText(id);
+        const QString text = sim.connectText(id);
         QCOMPARE(text.count(QLatin1Char(',')), 3);
         tile->creatCloudPhone(text);
     }
@@ -196,20 +195,15 @@ void TestPhonePanel::init()
     render.calls.clear();
 }
 
-QString TestPhonePanel::connectText(const QString& id) const
-{
-    return sim.get(QStringLiteral("/sim/phones/%1/connect").arg(id)).object().value("connect").toString();
-}
-
 QJsonArray TestPhonePanel::events(const QString& id, const QString& type) const
 {
-    return sim.get(QStringLiteral("/sim/phones/%1/events?type=%2").arg(id, type)).array();
+    return sim.phoneEvents(id, type);
 }
 
 void TestPhonePanel::clearEvents() const
 {
     for (const QString& id : liveIds)
-        sim.del(QStringLiteral("/sim/phones/%1/events").arg(id));
+        sim.clearPhoneEvents(id);
 }
 
 QStringList TestPhonePanel::keysAt(const QString& id) const
@@ -283,7 +277,7 @@ void TestPhonePanel::setUp()
     // A double click with no control window to take the phone leaves the tile alone.
     std::unique_ptr<PhonePanel> grid = plainGrid(510, numberedTiles(1));
     const std::shared_ptr<Phone> tile = grid->findPhone("T1");
-    tile->creatCloudPhone(QStringLiteral("i,127.0.0.1,%1,s").arg(QUrl(SimCloud::closedPortUrl()).port()));
+    tile->creatCloudPhone(SimClient::closedConnectText());
     tile->getCtx()->onlineSince = PhoneCtx::tickCount() - 1000;
     QSignalSpy inControl(tile.get(), &Phone::InControlChanged);
     tile->handOver();

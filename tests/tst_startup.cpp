@@ -273,7 +273,8 @@ void TestStartup::crashLeavesDumpAndStartsReporter()
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argumentsFile), 10000);
-    QVERIFY(client.log().contains(QStringLiteral("[Debug] Process started successfully\n")));
+    // The crash handler ends its log lines with CR LF, as the client does.
+    QVERIFY(client.log().contains(QStringLiteral("[Debug] Process started successfully\r\n")));
     const QStringList arguments = readFile(argumentsFile).split(QLatin1Char('\n'));
     if (folderBlocked) {
         // The reporter still gets the path the dump would have had.

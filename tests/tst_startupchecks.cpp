@@ -3,6 +3,7 @@
 #include "foundation/LogHandler.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SessionToken.h"
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
 
@@ -37,9 +38,13 @@ private slots:
     void entriesFromManyThreadsStayWhole();
     void tokensAreMasked_data();
     void tokensAreMasked();
+    void everyHeldTokenIsMasked();
+    void longEntriesAreCut();
     void dumpTimeStamp_data();
     void dumpTimeStamp();
     void secondMarkerIsRefused();
+    void markerIgnoresEnvironment_data();
+    void markerIgnoresEnvironment();
     void deadOwnerLetsGo();
 
 private:
@@ -156,9 +161,10 @@ void TestStartupChecks::entriesAsLogged()
     qInstallMessageHandler(nullptr);
 
     const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
-    const QRegularExpression layout(QStringLiteral("^%1 \\[Debug\\] 第一行\\n"
+    // Line breaks are written as CR LF.
+    const QRegularExpression layout(QStringLiteral("^%1 \\[Debug\\] 第一行\\r\\n"
                                                    "%1 \\[Info\\] no line break, "
-                                                   "%1 \\[Critical\\] critical\\n$")
+                                                   "%1 \\[Critical\\] critical\\r\\n$")
                                         .arg(stamp));
     const QString log = readLog();
     QVERIFY2(layout.match(log).hasMatch(), qPrintable(log));
@@ -182,7 +188,7 @@ void TestStartupChecks::entriesFromManyThreadsStayWhole()
         thread.join();
     qInstallMessageHandler(nullptr);
 
-    const QStringList lines = readLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = readLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 400);
     const QRegularExpression entry(
         QStringLiteral("^[-\\d]{10} [:.\\d]{12} \\[Debug\\] thread \\d entry \\d+ x{200}$"));
@@ -219,6 +225,34 @@ void TestStartupChecks::tokensAreMasked()
     QFETCH(QString, logged);
     sessionToken.set(token);
     QCOMPARE(maskSecrets(text), logged);
+}
+
+void TestStartupChecks::longEntriesAreCut()
+{
+    // A reply text of megabytes does not go into the log whole.
+    qInstallMessageHandler(logMessageHandler);
+    qDebug().noquote().nospace() << "reply: " << QString(1000000, QLatin1Char('y')) << '\n';
+    qInstallMessageHandler(nullptr);
+    const QString log = readLog();
+    QVERIFY2(log.size() < 70 * 1024, qPrintable(QString::number(log.size())));
+    QVERIFY2(log.endsWith(QStringLiteral("y… (1000040 characters in all)\r\n")), qPrintable(log.right(60)));
+}
+
+void TestStartupChecks::everyHeldTokenIsMasked()
+{
+    // A reply that echoes the start token after a refresh replaced it.
+    setSessionToken(QStringLiteral("tok-start-111111"));
+    setSessionToken(QStringLiteral("tok-fresh-222222"));
+    setSessionToken(QStringLiteral("tok-start-111111-longer"));
+    QCOMPARE(sessionToken.get(), QStringLiteral("tok-start-111111-longer"));
+    QCOMPARE(
+        maskSecrets(QStringLiteral("old tok-start-111111, new tok-fresh-222222, tok-start-111111-longer")),
+        QStringLiteral("old ***, new ***, ***"));
+    qInstallMessageHandler(logMessageHandler);
+    qDebug().noquote().nospace() << "echo: tok-start-111111" << '\n';
+    qInstallMessageHandler(nullptr);
+    QVERIFY2(!readLog().contains(QLatin1String("111111")), qPrintable(readLog()));
+    setSessionToken(QString());
 }
 
 void TestStartupChecks::dumpTimeStamp_data()
@@ -263,6 +297,46 @@ void TestStartupChecks::secondMarkerIsRefused()
     first.reset();
     QVERIFY(second.create());
     QFile::remove(second.lockFilePath());
+}
+
+void TestStartupChecks::markerIgnoresEnvironment_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::newRow("another runtime folder") << QStringList{"XDG_RUNTIME_DIR"};
+    QTest::newRow("another temporary folder") << QStringList{"TMPDIR"};
+    QTest::newRow("both") << QStringList{"XDG_RUNTIME_DIR", "TMPDIR"};
+    QTest::newRow("both unset") << QStringList{"-XDG_RUNTIME_DIR", "-TMPDIR"};
+}
+
+// A start with other folders in its environment still meets the running one.
+void TestStartupChecks::markerIgnoresEnvironment()
+{
+    QFETCH(QStringList, variables);
+    const QString key = QUuid::createUuid().toString(QUuid::Id128).left(22);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& v : variables) {
+        if (v.startsWith('-'))
+            env.remove(v.mid(1));
+        else
+            env.insert(v, elsewhere.path());
+    }
+    QProcess owner;
+    owner.setProcessEnvironment(env);
+    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-marker"), key});
+    QVERIFY(owner.waitForStarted());
+    QVERIFY(owner.waitForReadyRead(5000));
+    QCOMPARE(owner.readLine().trimmed(), QByteArray("holding"));
+
+    platform::SingleInstance marker(key);
+    QVERIFY2(!marker.create(), "a start with another environment took a second lock");
+    owner.kill();
+    QVERIFY(owner.waitForFinished());
+    // The take-over after the owner's end still works.
+    QVERIFY(marker.create());
+    QVERIFY(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+    QFile::remove(marker.lockFilePath());
 }
 
 void TestStartupChecks::deadOwnerLetsGo()

@@ -97,26 +97,19 @@ private slots:
     void deletingAStreamingSession();
 
 private:
-    QString connectText(const QString& id)
-    {
-        return sim.get("/sim/phones/" + id + "/connect").object().value("connect").toString();
-    }
-    QJsonObject phone(const QString& id) { return sim.get("/sim/phones/" + id).object(); }
+    QString connectText(const QString& id) const { return sim.connectText(id); }
+    QJsonObject phone(const QString& id) const { return sim.phone(id); }
     QJsonArray waitEvents(const QString& id, const QString& type, int n)
     {
         QJsonArray got;
         for (int i = 0; i < 150 && got.size() < n; ++i) {
-            got = sim.get("/sim/phones/" + id + "/events?type=" + type).array();
+            got = sim.phoneEvents(id, type);
             if (got.size() < n)
                 QTest::qWait(20);
         }
         return got;
     }
-    void control(const QString& id, const QJsonObject& body)
-    {
-        QVERIFY(
-            sim.post("/sim/phones/" + id + "/control", QJsonDocument(body)).object().value("ok").toBool());
-    }
+    void control(const QString& id, const QJsonObject& body) { QVERIFY(sim.controlPhone(id, body)); }
 
     QTemporaryDir workDir;
     SimCloud sim;
@@ -267,7 +260,7 @@ void TestSwPhone::controlsReachThePhone()
     stream.setToken(connectText("CP1003"));
     stream.startPlay();
     QTRY_COMPARE_WITH_TIMEOUT(got.kinds, QStringList{"connected"}, 5000);
-    sim.del("/sim/phones/CP1003/events");
+    sim.clearPhoneEvents("CP1003");
 
     // The encode type stays here; the rest reaches the phone.
     QCOMPARE(stream.setVideoLevel(9, 1, 288, 512, 2, 1024, 6), 0);
@@ -304,7 +297,7 @@ void TestSwPhone::shakeSendsSixGyroSamples()
     stream.setToken(connectText("CP1004"));
     stream.startPlay();
     QTRY_COMPARE_WITH_TIMEOUT(got.kinds, QStringList{"connected"}, 5000);
-    sim.del("/sim/phones/CP1004/events");
+    sim.clearPhoneEvents("CP1004");
 
     // A second request before the first sample restarts the six steps, it does not add six more.
     stream.onShake();

@@ -7,6 +7,7 @@
 #include "swplay/SWErrors.h"
 #include "swplay/SWPlayer.h"
 #include "swplay/SWRuntime.h"
+#include "swplay/SpsParser.h"
 #include "swplay/VideoDisplayWinBase.h"
 #include "tests/support/SimCloud.h"
 
@@ -16,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -161,12 +163,28 @@ public:
         QObject::connect(&server_, &QTcpServer::newConnection, this, &FakePhone::accept);
     }
     int port() const { return server_.serverPort(); }
+    int connections() const { return connections_; }
+    // After the answer, one byte of these every intervalMs, to every peer.
+    void trickle(QByteArray bytes, int intervalMs)
+    {
+        trickle_ = bytes;
+        QObject::connect(&trickleTimer_, &QTimer::timeout, this, [this] {
+            for (QTcpSocket* s : findChildren<QTcpSocket*>())
+                if (s->property("answered").toBool() && s->property("trickled").toInt() < trickle_.size()) {
+                    const int at = s->property("trickled").toInt();
+                    s->write(trickle_.mid(at, 1));
+                    s->setProperty("trickled", at + 1);
+                }
+        });
+        trickleTimer_.start(intervalMs);
+    }
 
 private:
     void accept()
     {
         while (QTcpSocket* s = server_.nextPendingConnection()) {
             s->setParent(this);
+            ++connections_;
             if (when_ == AtOnce)
                 answer(s);
             QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] {
@@ -180,6 +198,7 @@ private:
     }
     void answer(QTcpSocket* s)
     {
+        s->setProperty("answered", true);
         s->write(reply_);
         s->flush();
         if (closeAfter_)
@@ -187,6 +206,9 @@ private:
     }
 
     QTcpServer server_;
+    QTimer trickleTimer_;
+    QByteArray trickle_;
+    int connections_ = 0;
     QByteArray reply_;
     QByteArray received_;
     Answer when_;
@@ -211,6 +233,116 @@ QByteArray garbageVideo(int frames)
         out += bytes(proto::encodeVideoFrame({1, proto::kFrameKey}, data.data(), data.size()));
     }
     return out;
+}
+
+// Bits of an H.264 parameter set, for pictures a phone never streams.
+class BitWriter {
+public:
+    void bit(int b)
+    {
+        cur_ = uint8_t(cur_ << 1 | (b & 1));
+        if (++n_ == 8) {
+            out_.push_back(char(cur_));
+            cur_ = 0;
+            n_ = 0;
+        }
+    }
+    void bits(uint32_t v, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            bit(int(v >> i) & 1);
+    }
+    void ue(uint32_t v)
+    {
+        const uint32_t x = v + 1;
+        int len = 0;
+        while ((x >> len) > 1)
+            ++len;
+        bits(0, len);
+        bits(x, len + 1);
+    }
+    QByteArray finish()
+    {
+        bit(1); // stop bit
+        while (n_)
+            bit(0);
+        return out_;
+    }
+
+private:
+    QByteArray out_;
+    uint8_t cur_ = 0;
+    int n_ = 0;
+};
+
+// A baseline SPS NAL unit (with start code) declaring width x height.
+QByteArray spsNal(int width, int height, int profile = 66)
+{
+    BitWriter w;
+    w.bits(uint32_t(profile), 8);
+    w.bits(0, 8);
+    w.bits(51, 8);
+    w.ue(0); // sps id
+    if (profile == 100) {
+        w.ue(1); // 4:2:0
+        w.ue(0); // 8 bits
+        w.ue(0);
+        w.bit(0);
+        w.bit(1); // scaling matrices present
+        for (int i = 0; i < 8; ++i) {
+            w.bit(i == 0);
+            if (i == 0)
+                for (int j = 0; j < 16; ++j)
+                    w.ue(j == 0 ? 2 : 0); // se(+1) then deltas of 0
+        }
+    }
+    w.ue(0); // log2 max frame num - 4
+    w.ue(0); // poc type 0
+    w.ue(0);
+    w.ue(1); // reference frames
+    w.bit(0);
+    w.ue(uint32_t(width / 16 - 1));
+    w.ue(uint32_t(height / 16 - 1));
+    w.bit(1); // frame mbs only
+    w.bit(1);
+    w.bit(0); // no cropping
+    w.bit(0); // no vui
+    QByteArray rbsp = w.finish();
+    QByteArray nal = QByteArray::fromHex("0000000167");
+    int zeros = 0;
+    for (char c : rbsp) {
+        if (zeros >= 2 && uint8_t(c) <= 3) {
+            nal += char(3);
+            zeros = 0;
+        }
+        zeros = c == 0 ? zeros + 1 : 0;
+        nal += c;
+    }
+    return nal;
+}
+
+// Tiny key frames whose SPS declares a huge picture: an SPS, a PPS and an IDR slice.
+QByteArray hugePictureFrames(int frames)
+{
+    QByteArray au = spsNal(16000, 16000) + QByteArray::fromHex("0000000168ce3880") +
+                    QByteArray::fromHex("0000000165888400ff");
+    QByteArray out = bytes(proto::encode(proto::VideoConfigMsg{64, 64, 64, 64, 0, 30, 100}));
+    for (int i = 0; i < frames; ++i)
+        out += bytes(proto::encodeVideoFrame(
+            {1, proto::kFrameKey}, reinterpret_cast<const uint8_t*>(au.constData()), size_t(au.size())));
+    return out;
+}
+
+// The process's peak resident memory in kB.
+qint64 peakRssKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
 }
 
 } // namespace
@@ -249,13 +381,17 @@ private slots:
 
     void badPeer_data();
     void badPeer();
+    void spsSizes_data();
+    void spsSizes();
+    void nothingSizedAfterTheEnd_data();
+    void nothingSizedAfterTheEnd();
+    void hugePictureEndsTheStream();
+    void tricklingPhoneTimesOut();
+    void droppedLoginsUseUpTheAttempts();
 
 private:
-    QJsonObject phone(const QString& id) { return sim.get("/sim/phones/" + id).object(); }
-    QJsonArray events(const QString& id, const QString& type)
-    {
-        return sim.get("/sim/phones/" + id + "/events?type=" + type).array();
-    }
+    QJsonObject phone(const QString& id) const { return sim.phone(id); }
+    QJsonArray events(const QString& id, const QString& type) const { return sim.phoneEvents(id, type); }
     QJsonArray waitEvents(const QString& id, const QString& type, int n = 1)
     {
         QJsonArray got;
@@ -266,12 +402,7 @@ private:
         }
         return got;
     }
-    void control(const QString& id, const QJsonObject& body)
-    {
-        QCOMPARE(
-            sim.post("/sim/phones/" + id + "/control", QJsonDocument(body)).object().value("ok").toBool(),
-            true);
-    }
+    void control(const QString& id, const QJsonObject& body) { QCOMPARE(sim.controlPhone(id, body), true); }
     std::unique_ptr<Stream> streamTo(const QString& id, StreamOptions o = {})
     {
         const QJsonObject p = phone(id);
@@ -578,7 +709,7 @@ void TestSwplay::inputReachesThePhone()
         shared->start();
         QTRY_VERIFY_WITH_TIMEOUT(shared->display.getSrcWidth() == 288, 5000);
     }
-    sim.del("/sim/phones/CP1002/events");
+    sim.clearPhoneEvents("CP1002");
     QCOMPARE(act(*shared), int(SW_OK));
     const QJsonArray got = waitEvents("CP1002", type);
     QCOMPARE(got.size(), 1);
@@ -756,7 +887,7 @@ void TestSwplay::logHasNoSessionId()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
     QVERIFY(text.contains("connected"));
-    for (const QJsonValue p : sim.get("/sim/phones").array())
+    for (const QJsonValue p : sim.phones())
         QVERIFY(!text.contains(p.toObject().value("sessionId").toString().toUtf8()));
 }
 
@@ -815,6 +946,133 @@ void TestSwplay::badPeer()
         QTRY_VERIFY_WITH_TIMEOUT(s.listener.count("reconnecting") >= 1, 5000);
     s.stop();
     QCOMPARE(s.display.frames.load(), 0);
+}
+
+void TestSwplay::spsSizes_data()
+{
+    QTest::addColumn<QByteArray>("nal");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("phone picture") << spsNal(720, 1280) << 720 << 1280 << false;
+    QTest::newRow("largest phone") << spsNal(1440, 3200) << 1440 << 3200 << false;
+    QTest::newRow("high profile with scaling list") << spsNal(1088, 1920, 100) << 1088 << 1920 << false;
+    QTest::newRow("too wide") << spsNal(8192, 64) << 8192 << 64 << true;
+    QTest::newRow("too many pixels") << spsNal(4096, 4096) << 4096 << 4096 << true;
+    QTest::newRow("huge") << spsNal(16000, 16000) << 16000 << 16000 << true;
+}
+
+void TestSwplay::spsSizes()
+{
+    QFETCH(QByteArray, nal);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, tooLarge);
+    const QByteArray au = QByteArray::fromHex("0000000109f0") + nal + QByteArray::fromHex("0000000165888400");
+    swplay::SpsSize size;
+    QVERIFY(
+        swplay::largestSpsSize(reinterpret_cast<const uint8_t*>(au.constData()), size_t(au.size()), size));
+    QCOMPARE(size.width, width);
+    QCOMPARE(size.height, height);
+    QCOMPARE(swplay::pictureTooLarge(size), tooLarge);
+    // Cut short, the unit is unreadable rather than misread.
+    swplay::SpsSize cut;
+    QVERIFY(!swplay::parseSpsSize(reinterpret_cast<const uint8_t*>(nal.constData()) + 4, 5, cut));
+}
+
+void TestSwplay::nothingSizedAfterTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<FakePhone::Answer>("when");
+    QTest::addColumn<int>("code");
+    // What follows a message that ends the connection: a header declaring 4 GB.
+    const QByteArray huge = QByteArray::fromHex("53578003fffffff0");
+    QTest::newRow("after a refused login")
+        << bytes(proto::encode(proto::LoginResultMsg{proto::kLoginRefused, "no"})) + huge
+        << FakePhone::AfterLogin << int(SW_DISC_LOGIN_REFUSED);
+    QTest::newRow("after video before the login")
+        << bytes(proto::encode(proto::VideoConfigMsg{64, 64, 64, 64, 0, 10, 100})) + huge << FakePhone::AtOnce
+        << int(SW_DISC_PROTOCOL);
+    QTest::newRow("after a bad video configuration")
+        << loginOk() + bytes(proto::encode(proto::VideoConfigMsg{64, 64, 64, 64, 9, 10, 100})) + huge
+        << FakePhone::AfterLogin << int(SW_DISC_PROTOCOL);
+    QTest::newRow("after a short frame") << loginOk() + QByteArray::fromHex("5357800300000003010203") + huge
+                                         << FakePhone::AfterLogin << int(SW_DISC_PROTOCOL);
+    QTest::newRow("a valid header then a huge one")
+        << loginOk() + QByteArray::fromHex("5357800500000002") + "hi" + huge << FakePhone::AfterLogin
+        << int(SW_DISC_PROTOCOL);
+}
+
+void TestSwplay::nothingSizedAfterTheEnd()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(FakePhone::Answer, when);
+    QFETCH(int, code);
+    const qint64 peakBefore = peakRssKb();
+    FakePhone peer(reply, when, false);
+    Stream s("127.0.0.1", peer.port(), "sess", "inst", {false, 1, 1});
+    QElapsedTimer clock;
+    clock.start();
+    s.start();
+    QTRY_VERIFY_WITH_TIMEOUT(s.listener.count("disconnected") >= 1, 3000);
+    QCOMPARE(s.listener.last("disconnected").value, code);
+    s.stop();
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    const qint64 grown = peakRssKb() - peakBefore;
+    QVERIFY2(grown < 100 * 1024, qPrintable(QString("peak memory grew by %1 kB").arg(grown)));
+}
+
+void TestSwplay::hugePictureEndsTheStream()
+{
+    const qint64 peakBefore = peakRssKb();
+    FakePhone peer(loginOk() + hugePictureFrames(30), FakePhone::AfterLogin, false);
+    Stream s("127.0.0.1", peer.port(), "sess", "inst", {false, 1, 5});
+    QElapsedTimer clock;
+    clock.start();
+    s.start();
+    QTRY_VERIFY_WITH_TIMEOUT(s.listener.count("disconnected") >= 1, 5000);
+    const Recorder::Event e = s.listener.last("disconnected");
+    QCOMPARE(e.value, int(SW_DISC_DECODE));
+    QVERIFY2(e.text.contains("too large"), e.text.constData());
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    s.stop();
+    QCOMPARE(s.display.frames.load(), 0);
+    const qint64 grown = peakRssKb() - peakBefore;
+    QVERIFY2(grown < 100 * 1024, qPrintable(QString("peak memory grew by %1 kB").arg(grown)));
+}
+
+void TestSwplay::tricklingPhoneTimesOut()
+{
+    // A frame header announcing 1000 bytes, then a byte every 200 ms: bytes
+    // arrive well within the idle time, a message never does.
+    FakePhone peer(loginOk(), FakePhone::AfterLogin, false);
+    peer.trickle(QByteArray::fromHex("53578003000003e8") + QByteArray(1000, 'x'), 200);
+    Stream s("127.0.0.1", peer.port(), "sess", "inst", {false, 1, 1});
+    s.start();
+    QTRY_COMPARE_WITH_TIMEOUT(s.listener.count("connected"), 1, 3000);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(s.listener.count("disconnected") >= 1, 4000);
+    QCOMPARE(s.listener.last("disconnected").value, int(SW_DISC_TIMEOUT));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSwplay::droppedLoginsUseUpTheAttempts()
+{
+    // Every login is admitted and the connection closed at once.
+    FakePhone peer(loginOk(), FakePhone::AfterLogin, true);
+    Stream s("127.0.0.1", peer.port(), "sess", "inst", {true, 3, 1});
+    s.start();
+    QTRY_VERIFY_WITH_TIMEOUT(s.listener.count("disconnected") >= 1 &&
+                                 s.listener.last("disconnected").value == int(SW_DISC_RECONNECT_FAILED),
+                             8000);
+    QTest::qWait(500);
+    QCOMPARE(peer.connections(), 4);
+    QCOMPARE(s.listener.count("reconnecting"), 3);
+    QCOMPARE(s.listener.last("reconnecting").value, 3);
+    // Each ended login is reported, so a caller never believes a dead link is up.
+    QCOMPARE(s.listener.count("connected"), 4);
+    QCOMPARE(s.listener.count("disconnected"), 5);
 }
 
 QTEST_GUILESS_MAIN(TestSwplay)

@@ -3,11 +3,12 @@
 // stop signal, a lost stream, which frames the tile draws or hands to the
 // control window, and the hand-over to a control window.
 #include "foundation/GraphicsSetup.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -46,6 +47,7 @@ private slots:
     void cleanup();
 
     void stopThenStartAgain();
+    void threadsAreNamed();
     void newConnectTextReplacesStream();
     void restart();
     void stopCancelsPendingRestart();
@@ -59,7 +61,6 @@ private slots:
 
 private:
     QJsonObject phone(const QString& id) const;
-    QString connectText(const QString& id) const;
     std::shared_ptr<Phone> addTile(const QString& id, int order);
     QPoint videoCentre(const std::shared_ptr<Phone>& tile) const;
     void doubleClick(const std::shared_ptr<Phone>& tile);
@@ -85,8 +86,7 @@ void TestTileStream::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
 
     quiet = addTile(QStringLiteral("QUIET"), 99);
-    const int closedPort = QUrl(SimCloud::closedPortUrl()).port();
-    quiet->creatCloudPhone(QStringLiteral("inst-q,127.0.0.1,%1,sess-q").arg(closedPort));
+    quiet->creatCloudPhone(SimClient::closedConnectText());
     grid->layoutPhones();
 }
 
@@ -106,20 +106,12 @@ void TestTileStream::cleanup()
 
 QJsonObject TestTileStream::phone(const QString& id) const
 {
-    return sim.get(QStringLiteral("/sim/phones/%1").arg(id)).object();
-}
-
-QString TestTileStream::connectText(const QString& id) const
-{
-    return sim.get(QStringLiteral("/sim/phones/%1/connect").arg(id)).object().value("connect").toString();
+    return sim.phone(id);
 }
 
 bool TestTileStream::control(const QString& id, const QJsonObject& body) const
 {
-    return sim.post(QStringLiteral("/sim/phones/%1/control").arg(id), QJsonDocument(body))
-        .object()
-        .value("ok")
-        .toBool();
+    return sim.controlPhone(id, body);
 }
 
 std::shared_ptr<Phone> TestTileStream::addTile(const QString& id, int order)
@@ -156,7 +148,7 @@ void TestTileStream::stopThenStartAgain()
     const QString id = QStringLiteral("CP1006");
     std::shared_ptr<Phone> tile = addTile(id, 6);
     QSignalSpy stopped(tile.get(), &Phone::stopedCloudPhoneSig);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("logins").toInt() == 1; }));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     QCOMPARE(streamThreads(tile), 1);
@@ -167,7 +159,7 @@ void TestTileStream::stopThenStartAgain()
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 0; }));
 
     // Started again after a reconnect, the next stop is announced too.
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("logins").toInt() == 2; }));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     QCOMPARE(streamThreads(tile), 1);
@@ -181,16 +173,31 @@ void TestTileStream::stopThenStartAgain()
     grid->removePhone(id);
 }
 
+// A debugger or top -H tells the tile's thread and the stream's own threads apart.
+void TestTileStream::threadsAreNamed()
+{
+    const QString id = QStringLiteral("CP1005");
+    std::shared_ptr<Phone> tile = addTile(id, 5);
+    tile->creatCloudPhone(sim.connectText(id));
+    QVERIFY(waitFor([&] { return tile->framesDrawn() > 0; }));
+    const QStringList names = processwatch::threadNames(QCoreApplication::applicationPid());
+    for (const QString& name : {QStringLiteral("tile CP1005"), QStringLiteral("sw-session"),
+                                QStringLiteral("sw-decode"), QStringLiteral("sw-render")})
+        QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not in ") + names.join(',')));
+    tile->stopCloudPhone();
+    grid->removePhone(id);
+}
+
 void TestTileStream::newConnectTextReplacesStream()
 {
     const QString id = QStringLiteral("CP1007");
     std::shared_ptr<Phone> tile = addTile(id, 7);
     QSignalSpy stopped(tile.get(), &Phone::stopedCloudPhoneSig);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     const QPointer<SWPhone> first = tile->swPhone();
 
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(tile->swPhone() != first.data());
     QVERIFY(waitFor([&] { return phone(id).value("logins").toInt() == 2; }));
     // Never two streams for one tile: the old one is gone before the new one logs in.
@@ -214,7 +221,7 @@ void TestTileStream::restart()
     const QString id = QStringLiteral("CP1008");
     std::shared_ptr<Phone> tile = addTile(id, 8);
     QSignalSpy stopped(tile.get(), &Phone::stopedCloudPhoneSig);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     const int logins = phone(id).value("logins").toInt();
 
@@ -241,7 +248,7 @@ void TestTileStream::stopCancelsPendingRestart()
 {
     const QString id = QStringLiteral("CP1006");
     std::shared_ptr<Phone> tile = addTile(id, 16);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     const int logins = phone(id).value("logins").toInt();
     tile->restartSw();
@@ -259,7 +266,7 @@ void TestTileStream::lostStream()
 {
     const QString id = QStringLiteral("CP1007");
     std::shared_ptr<Phone> tile = addTile(id, 17);
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return phone(id).value("connected").toInt() == 1; }));
     QVERIFY(waitFor([&] { return tile->framesDrawn() > 0; }));
     QSignalSpy lost(tile.get(), &Phone::disconnectSwSig);
@@ -402,7 +409,7 @@ void TestTileStream::handOver()
     const QString id = QStringLiteral("CP1008");
     std::shared_ptr<Phone> tile = addTile(id, 18);
     grid->layoutPhones();
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     // Online for less than 800 ms: not ready, a double click does nothing.
     doubleClick(tile);
     QCOMPARE(render.count("setControlPhone"), 0);
@@ -452,7 +459,7 @@ void TestTileStream::doubleClickOnLostStream()
     const QString id = QStringLiteral("CP1005");
     std::shared_ptr<Phone> tile = addTile(id, 15);
     grid->layoutPhones();
-    tile->creatCloudPhone(connectText(id));
+    tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return tile->framesDrawn() > 0; }));
     QTest::qWait(800); // ready
     QSignalSpy lost(tile.get(), &Phone::disconnectSwSig);

@@ -2,7 +2,7 @@
 
 #include "cloud/WebViewSetup.h"
 #include "control/panels/DialogStyleSheet.h"
-#include "control/panels/PanelFiles.h"
+#include "foundation/SettingsFileNames.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/TitleBar.h"
 
@@ -28,6 +28,7 @@
 
 namespace {
 
+const QString gpsRecordFile = QLatin1String(gpsHistoryFileName);
 const QString pageUrl = QStringLiteral("qrc:/resource/gpsweb/gpsindex.html");
 // Bounds what one record file can make a picker read.
 constexpr qint64 maxRecordFileBytes = 4 * 1024 * 1024;

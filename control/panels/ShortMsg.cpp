@@ -1,7 +1,7 @@
 #include "control/panels/ShortMsg.h"
 
 #include "control/panels/DialogStyleSheet.h"
-#include "control/panels/PanelFiles.h"
+#include "foundation/SettingsFileNames.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/TitleBar.h"
@@ -21,6 +21,8 @@
 namespace {
 
 const QString group = QStringLiteral("ShortMsg");
+// The panel's own spelling of the file, with the working folder in front.
+const QString cloudSettingsFile = QStringLiteral("./") + QLatin1String(cloudSettingsFileName);
 
 // present is false when the file holds no phrase list at all.
 QStringList readPhrases(bool* present = nullptr)

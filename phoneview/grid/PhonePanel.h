@@ -5,10 +5,12 @@
 // input (pointer, wheel, keys, paste) to the tile under the pointer and, in
 // sync mode, to every selected tile, and beats the streams' heartbeat.
 // GUI thread only. tileMutex guards the tile list for the operations other
-// subsystems call (add, remove, lookups, counts); layoutPhones and the
-// heartbeat run on the GUI thread and walk the list without it, since
-// addPhone may lay out while it holds the mutex. layoutTimerMutex guards the
-// layout-pending flag. Lock order: registry, render-rate limiter, tileMutex.
+// subsystems call (add, remove, lookups, counts, control lists); layoutPhones
+// and the heartbeat walk (and the layout sorts) the list without it, which
+// holds because every writer of the list runs on the GUI thread too. addPhone
+// lays out only after releasing the mutex (the layout's signals reach code
+// that counts the tiles). layoutTimerMutex guards the layout-pending flag.
+// Lock order: registry, render-rate limiter, tileMutex.
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHash>
@@ -70,10 +72,6 @@ public:
     std::shared_ptr<Phone> floatingPhone() const { return floatingTile.lock(); }
     std::shared_ptr<Phone> directPhone() const { return directTile.lock(); }
 
-    // The key code the direct key path sends for a Qt key (Linux input codes; 0 for none).
-    static int keyCode(int qtKey);
-    static quint16 modifierBits(Qt::KeyboardModifiers modifiers);
-
 signals:
     void horizonChanged(bool horizon);
     void pRightClicked(QGraphicsItem* item, bool table);
@@ -107,6 +105,7 @@ public slots:
     void msg_Home_Return_Task(QString name);
     void pasteList(QString text);
     void buttonClicked(QString name);
+    // The view's own wheel handling (scroll, zoom), for callers that bypass the direct path.
     void wheelEventSlot(QWheelEvent* event);
     void updateFloatWindowPosForce();
     void setSortType(int sortType);
@@ -134,8 +133,10 @@ private:
     QPoint videoPoint(const std::shared_ptr<Phone>& tile, const QPoint& viewPos) const;
     bool passesGroup(const std::shared_ptr<Phone>& tile) const;
     bool passesSearch(const std::shared_ptr<Phone>& tile) const;
-    // The selected tiles other than the floating (button) or direct tile.
-    QList<std::shared_ptr<Phone>> syncTargets(ControlType type, bool button = false);
+    // Hands one synced input to every other selected tile when the sync flag of
+    // its type is on (mouse sync for ControlMouse, key sync for keys and
+    // buttons); the targets are those of refreshControlPhoneList.
+    void fanOut(ControlType type, const std::function<void(Phone&)>& send, const Phone* except = nullptr);
     void setFloatingTile(const std::shared_ptr<Phone>& tile);
     void endDirectControl();
     bool directPress(QMouseEvent* event);

@@ -4,27 +4,28 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// encode type, width, height, quality, gop, bit rate, fps, resolution level,
+// level index, max and min bit rate percent. Only level 2's size is read.
+// clang-format off
+const VideoLevel streamLevels[5] = {
+    {2, 1080, 1920, 5, 1, 8192, 20, 1, 1, 100, 50},
+    {2,  720, 1280, 5, 1, 4096, 20, 2, 2, 100, 50},
+    {2,  576, 1024, 5, 1, 2048, 20, 3, 3, 100, 50},
+    {2,  288,  512, 5, 1,  128, 20, 4, 4, 100, 50},
+    {2,   96,  112, 3, 1,  512, 20, 5, 5, 100, 50},
+};
+// clang-format on
+
+} // namespace
+
 SWPhone::SWPhone(QObject* parent) : QObject(parent), m_view(std::make_shared<SWPView>())
 {
-    for (VideoLevel& level : m_levels)
-        level = VideoLevel(2, 1080, 1920, 5, 1, 8192, 20, 1, 1, 100, 50);
-    m_levels[1].width = 720;
-    m_levels[1].height = 1280;
-    m_levels[1].bitrate = 4096;
-    m_levels[1].resolutionLevel = m_levels[1].levelIndex = 2;
-    m_levels[2].width = 576;
-    m_levels[2].height = 1024;
-    m_levels[2].bitrate = 2048;
-    m_levels[2].resolutionLevel = m_levels[2].levelIndex = 3;
-    m_levels[3].width = 288;
-    m_levels[3].height = 512;
-    m_levels[3].bitrate = 128;
-    m_levels[3].resolutionLevel = m_levels[3].levelIndex = 4;
-    m_levels[4].width = 96;
-    m_levels[4].height = 112;
-    m_levels[4].videoQuality = 3;
-    m_levels[4].bitrate = 512;
-    m_levels[4].resolutionLevel = m_levels[4].levelIndex = 5;
+    std::copy(std::begin(streamLevels), std::end(streamLevels), std::begin(m_levels));
 
     shakeTimer = new QTimer(this);
     shakeTimer->setInterval(m_shakeInterval);
@@ -112,6 +113,7 @@ int SWPhone::setVideoLevel(int, int resolutionLevel, int width, int height, int 
     return source->setVideoLevel(resolutionLevel, width, height, videoQuality, bitrate, fps);
 }
 
+// The library shows no input on the phone; the slot stays for the tile, which hands the flag on.
 void SWPhone::setDiDisplayInput(bool) {}
 
 void SWPhone::onShake()

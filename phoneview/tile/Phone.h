@@ -64,6 +64,7 @@ public:
     QString getGroup() const { return group; }
     std::shared_ptr<PhoneCtx> getCtx() const { return ctx; }
     void setPanel(QGraphicsView* view) { panelView = view; }
+    // Stored for the grid; the tile never calls it.
     void setPanelCallback(std::function<void()> callback) { panelCallback = std::move(callback); }
     void setMainControlRender(ControlRender* render) { mainControlRender = render; }
     bool isInControl() const;
@@ -105,6 +106,7 @@ public:
     void msg_updateMaxSize(QString command);
     void msg_updateMaxSize1(QString command);
     void applyStreamPreset(int scale);
+    // Applies the stored tile scale again; nothing calls it yet.
     void reapplyStreamPreset();
 
     // The stream command the tile asks for at a grid scale; empty when none.
@@ -165,6 +167,7 @@ public slots:
     bool getOnOff() const { return ctx->onOff(); }
     void setDevOffline(bool devOffline);
     bool getDevOffline() const { return ctx->devOffline(); }
+    // The local connection's log line; there is no local connection in this build.
     void onScLog(QString) {}
     bool mousePressEvent(Qt::MouseButton button, QPoint pos);
     bool mouseReleaseEvent(Qt::MouseButton button, QPoint pos);

@@ -164,7 +164,9 @@ void putDigits(char*& out, long long value, int width)
     out += width;
 }
 
-// One entry in the client's log layout: "yyyy-MM-dd hh:mm:ss.zzz [Debug] text\n".
+// One entry in the client's log layout: "yyyy-MM-dd hh:mm:ss.zzz [Debug] text",
+// ended with CR LF in the log file as the client's own entries are (LF on
+// standard error).
 void logLine(const Prepared& p, const char* text, const char* detail = nullptr)
 {
     int fd = 2;
@@ -195,7 +197,7 @@ void logLine(const Prepared& p, const char* text, const char* detail = nullptr)
     writeText(fd, text);
     if (detail)
         writeText(fd, detail);
-    writeText(fd, "\n");
+    writeText(fd, fd == 2 ? "\n" : "\r\n");
     if (fd != 2)
         ::close(fd);
 }

@@ -1,7 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,21 +9,17 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-QString lockFolder()
-{
-    // The per-user runtime folder is private to the user; the temporary
-    // folder is shared, so the file name there carries the user id.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
-        return QString::fromLocal8Bit(runtime);
-    return QDir::tempPath();
-}
+// A fixed folder, never one the environment names: every start of one user
+// must meet the same lock, whatever XDG_RUNTIME_DIR or TMPDIR say. The folder
+// is shared by all users, so the file name carries the user id.
+const char* const lockFolder = "/tmp";
 
 } // namespace
 
@@ -37,7 +33,8 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::lockFilePath() const
 {
-    return QDir(lockFolder()).filePath(QStringLiteral("%1-%2.lock").arg(key_).arg(::getuid()));
+    return QDir(QString::fromLatin1(lockFolder))
+        .filePath(QStringLiteral("%1-%2.lock").arg(key_).arg(::getuid()));
 }
 
 bool SingleInstance::create()
@@ -51,6 +48,13 @@ bool SingleInstance::create()
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         std::fprintf(stderr, "single instance: cannot open %s: %s\n", path.constData(), std::strerror(errno));
+        return true;
+    }
+    // In a folder every user may write to, a file of another user is no marker of ours.
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid()) {
+        std::fprintf(stderr, "single instance: %s belongs to another user\n", path.constData());
+        ::close(fd);
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,8 +1,9 @@
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/input/KeyTables.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
+#include "phoneview/tile/Phone.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -105,13 +106,13 @@ bool DemoControlWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
-        const int code = PhonePanel::keyCode(key->key());
+        const int code = gridKeyCode(key->key());
         if (code == 0) {
             if (event->type() == QEvent::KeyPress && !key->text().isEmpty())
                 phone->control_char(key->text().toUtf8().constData());
         } else {
             phone->msg_key(event->type() == QEvent::KeyPress ? Phone::KeyDown : Phone::KeyUp, code, 0,
-                           PhonePanel::modifierBits(key->modifiers()), key->isAutoRepeat() ? 1 : 0);
+                           keyModifierBits(key->modifiers()), key->isAutoRepeat() ? 1 : 0);
         }
         return true;
     }

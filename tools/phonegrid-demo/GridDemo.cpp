@@ -2,9 +2,9 @@
 
 #include "foundation/Options.h"
 #include "phoneview/grid/FpsDeal.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
-#include "tools/phonegrid-demo/DemoCloud.h"
+#include "phoneview/tile/Phone.h"
+#include "tests/simclient/SimClient.h"
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 
 #include <QCheckBox>
@@ -23,7 +23,7 @@ const QString controlCommand = QStringLiteral("set:maxSize=1280,bit-rate=4096,fp
 
 } // namespace
 
-GridDemo::GridDemo(DemoCloud& cloud, int scale)
+GridDemo::GridDemo(SimClient& cloud, int scale)
     : cloud(cloud), panel(new PhonePanel), controlWindow(new DemoControlWindow(this)), status(new QLabel)
 {
     setWindowTitle(QStringLiteral("phonegrid-demo"));
@@ -83,8 +83,8 @@ QStringList GridDemo::addTiles(int count, bool animate)
         if (text.isEmpty())
             continue;
         if (animate)
-            cloud.post(QStringLiteral("/sim/phones/%1/control").arg(id),
-                       {{QStringLiteral("action"), QStringLiteral("animate")}, {QStringLiteral("on"), true}});
+            cloud.controlPhone(
+                id, {{QStringLiteral("action"), QStringLiteral("animate")}, {QStringLiteral("on"), true}});
         const std::shared_ptr<Phone> tile =
             panel->addPhone(id, i + 1, QStringLiteral("phone %1").arg(i + 1, 3, 10, QLatin1Char('0')),
                             i % 2 ? QStringLiteral("B") : QStringLiteral("A"), rect);

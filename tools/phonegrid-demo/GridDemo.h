@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class DemoCloud;
+class SimClient;
 class DemoControlWindow;
 class Phone;
 class PhonePanel;
@@ -19,7 +19,7 @@ class GridDemo : public QMainWindow {
     Q_OBJECT
 
 public:
-    GridDemo(DemoCloud& cloud, int scale);
+    GridDemo(SimClient& cloud, int scale);
     ~GridDemo() override;
 
     // A streaming tile for each of the first count phones; the ids given tiles.
@@ -30,7 +30,7 @@ public:
 private:
     void refreshStatus();
 
-    DemoCloud& cloud;
+    SimClient& cloud;
     PhonePanel* panel;
     DemoControlWindow* controlWindow;
     QLabel* status;

@@ -1,10 +1,11 @@
 #include "tools/phonegrid-demo/GridMeasure.h"
 
 #include "phoneview/grid/FpsDeal.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/input/KeyTables.h"
 #include "phoneview/stream/SWPhone.h"
-#include "tools/phonegrid-demo/DemoCloud.h"
+#include "phoneview/tile/Phone.h"
+#include "tests/simclient/SimClient.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
 
@@ -35,10 +36,10 @@ double threadCpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-QHash<QString, qint64> framesEncoded(const DemoCloud& cloud)
+QHash<QString, qint64> framesEncoded(const SimClient& cloud)
 {
     QHash<QString, qint64> frames;
-    for (const QJsonValue& v : cloud.get(QStringLiteral("/sim/phones")).array()) {
+    for (const QJsonValue& v : cloud.phones()) {
         const QJsonObject phone = v.toObject();
         frames.insert(phone.value(QStringLiteral("id")).toString(),
                       qint64(phone.value(QStringLiteral("framesEncoded")).toDouble()));
@@ -71,7 +72,7 @@ void waitMs(int ms)
     loop.exec();
 }
 
-GridMeasure::GridMeasure(DemoCloud& cloud, GridDemo& demo, TimedApplication& app)
+GridMeasure::GridMeasure(SimClient& cloud, GridDemo& demo, TimedApplication& app)
     : cloud(cloud), demo(demo), app(app)
 {
 }
@@ -189,11 +190,11 @@ bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& w
         error = QStringLiteral("the first tile did not take the press");
         return false;
     }
-    const int code = PhonePanel::keyCode(Qt::Key_A);
+    const int code = gridKeyCode(Qt::Key_A);
     std::vector<double> latencies;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < phones; ++i)
-            cloud.del(QStringLiteral("/sim/phones/%1/events").arg(tiles[i]->getId()));
+            cloud.clearPhoneEvents(tiles[i]->getId());
         waitMs(50);
         const qint64 pressedAt = QDateTime::currentMSecsSinceEpoch();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
@@ -208,9 +209,7 @@ bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& w
         timer.start();
         while (!waiting.isEmpty() && timer.elapsed() < 5000) {
             for (int i : QSet<int>(waiting)) {
-                const QJsonArray keys =
-                    cloud.get(QStringLiteral("/sim/phones/%1/events?type=key").arg(tiles[i]->getId()))
-                        .array();
+                const QJsonArray keys = cloud.phoneEvents(tiles[i]->getId(), QStringLiteral("key"));
                 for (const QJsonValue& v : keys) {
                     const QJsonObject e = v.toObject();
                     if (e.value(QStringLiteral("code")).toInt() == code &&

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class DemoCloud;
+class SimClient;
 class GridDemo;
 class TimedApplication;
 
@@ -27,7 +27,7 @@ struct GridFigures {
 
 class GridMeasure {
 public:
-    GridMeasure(DemoCloud& cloud, GridDemo& demo, TimedApplication& app);
+    GridMeasure(SimClient& cloud, GridDemo& demo, TimedApplication& app);
 
     // Waits until every tile has drawn, up to timeoutMs; the number that did.
     int waitLive(int timeoutMs);
@@ -41,7 +41,7 @@ public:
     static QString tableRow(const GridFigures& f, const QStringList& latencies);
 
 private:
-    DemoCloud& cloud;
+    SimClient& cloud;
     GridDemo& demo;
     TimedApplication& app;
 };

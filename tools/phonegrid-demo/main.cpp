@@ -7,7 +7,7 @@
 // Without --base-url it starts simcloud itself, with the fixture that has
 // enough phones (default for up to 8, bench64, then bench128).
 #include "foundation/GraphicsSetup.h"
-#include "tools/phonegrid-demo/DemoCloud.h"
+#include "tests/simclient/SimClient.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/GridMeasure.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     const QCommandLineOption baseUrl(QStringLiteral("base-url"), QStringLiteral("a running simcloud"),
                                      QStringLiteral("url"));
     const QCommandLineOption simcloud(QStringLiteral("simcloud"), QStringLiteral("the simcloud program"),
-                                      QStringLiteral("path"), QStringLiteral(SIMCLOUD_BIN));
+                                      QStringLiteral("path"), SimClient::defaultProgram());
     const QCommandLineOption fixture(
         QStringLiteral("fixture"), QStringLiteral("fixture of the started simcloud"), QStringLiteral("name"));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("tile scale, 0 to 349"),
@@ -87,13 +87,12 @@ int main(int argc, char** argv)
     }
     const int tileScale = parser.value(scale).toInt();
 
-    DemoCloud cloud;
+    // A simcloud it starts ends with the demo, however the demo ends.
+    SimClient cloud(parser.isSet(fixture) ? parser.value(fixture) : fixtureFor(tiles));
+    cloud.setErrorOutput(SimClient::ErrorOutput::Forwarded);
     QString error;
-    const bool attached =
-        parser.isSet(baseUrl)
-            ? cloud.attach(parser.value(baseUrl), error)
-            : cloud.start(parser.value(simcloud),
-                          parser.isSet(fixture) ? parser.value(fixture) : fixtureFor(tiles), error);
+    const bool attached = parser.isSet(baseUrl) ? cloud.attach(parser.value(baseUrl), &error)
+                                                : cloud.start(&error, parser.value(simcloud));
     if (!attached) {
         std::fprintf(stderr, "phonegrid-demo: %s\n", qPrintable(error));
         return 1;

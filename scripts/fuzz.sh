@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses of tests/fuzz (clang, -DCLOUD_FUZZ=ON) in
+# build-fuzz/ and runs each over its corpus in tests/fuzz/corpus/<name>.
+#
+#   scripts/fuzz.sh               each harness for a fixed number of inputs with
+#                                 a fixed seed (about 30 s each; what test.sh runs)
+#   FUZZ_SECONDS=600 scripts/fuzz.sh [name...]
+#                                 each for that long with a fresh seed, new inputs
+#                                 kept in build-fuzz/corpus/<name>
+#
+# A crash leaves its input as build-fuzz/crash-*; replay it with
+# build-fuzz/tests/fuzz/fuzz_<name> <file>.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$root"
+
+# name:inputs:leaks, about 30 s each on the development VM. Leak checks are
+# off where Qt's JSON parser is in the path: Qt 5.15's QJsonDocument::fromJson
+# leaks 144 bytes on a duplicate key holding an object, which is Qt's to mend.
+harnesses=(swplay_receive:300000:1 cloud_reply:6000000:0 settings_arrays:14000:0 wsnotice:50000:0)
+
+dir="$root/build-fuzz"
+mkdir -p "$dir"
+build_tree_only() {
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DCLOUD_FUZZ=ON >"$dir.configure.log" 2>&1 ||
+        { cat "$dir.configure.log"; return 1; }
+}
+build_tree_only
+names=()
+for h in "${harnesses[@]}"; do names+=("fuzz_${h%%:*}"); done
+build_targets "$dir" "${names[@]}"
+
+wanted=("$@")
+status=0
+for h in "${harnesses[@]}"; do
+    IFS=: read -r name runs leaks <<<"$h"
+    if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $name " ]]; then
+        continue
+    fi
+    # New inputs go to a folder of their own; the corpus in the tree stays as it is.
+    if [ -n "${FUZZ_SECONDS:-}" ]; then
+        out="$dir/corpus/$name"
+        limits=(-max_total_time="$FUZZ_SECONDS")
+    else
+        out=$(mktemp -d)
+        limits=(-runs="$runs" -seed=1)
+    fi
+    limits+=(-detect_leaks="$leaks")
+    mkdir -p "$out"
+    echo "fuzz_$name: ${limits[*]}"
+    if ! (cd "$dir" && ASAN_OPTIONS="detect_leaks=$leaks" "$dir/tests/fuzz/fuzz_$name" "${limits[@]}" -max_len=65536 -rss_limit_mb=2048 \
+        -malloc_limit_mb=1024 -print_final_stats=0 "$out" "$root/tests/fuzz/corpus/$name" \
+        >"$dir/fuzz_$name.log" 2>&1); then
+        tail -60 "$dir/fuzz_$name.log"
+        status=1
+    else
+        grep -E '^Done' "$dir/fuzz_$name.log" || true
+    fi
+    [ -z "${FUZZ_SECONDS:-}" ] && rm -rf "$out"
+done
+exit $status
