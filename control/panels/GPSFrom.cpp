@@ -101,6 +101,7 @@ GPSFrom::GPSFrom(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GPSFrom"));
     resize(630, 456);
+    // The form's sheet names the group editor's object, so this dialog gets no frame rule of its own.
     setStyleSheet(dialogStyleSheetB(QStringLiteral("QWidget#GroupEdit")));
 
     ui.frame_2 = new QFrame(this);
