@@ -18,6 +18,7 @@ struct Deployment {
     QString tokenServiceBaseUrl;
     QString mapApiKey;
     QString storageUploadUrl;
+    QString mapServiceBaseUrl;
 };
 
 QString setting(const QSettings& ini, const char* key, const char* envName, const QString& fallback)
@@ -49,6 +50,8 @@ const Deployment& deployment()
         r.mapApiKey = setting(ini, "mapApiKey", "MAP_API_KEY", QString());
         r.storageUploadUrl = setting(ini, "storageUploadUrl", "STORAGE_UPLOAD_URL",
                                      QLatin1String(defaultBaseUrl) + QStringLiteral("/storage/upload"));
+        r.mapServiceBaseUrl = withoutTrailingSlash(
+            setting(ini, "mapServiceBaseUrl", "MAP_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
         return r;
     }();
     return d;
@@ -74,6 +77,11 @@ QString mapApiKey()
 QString storageUploadUrl()
 {
     return deployment().storageUploadUrl;
+}
+
+QString mapServiceBaseUrl()
+{
+    return deployment().mapServiceBaseUrl;
 }
 
 QTextCodec* gbkCodec()

@@ -17,6 +17,7 @@ QString tokenServiceBaseUrl(); // TOKEN_SERVICE_BASE_URL
 QString mapApiKey();           // MAP_API_KEY
 // The object storage's form upload, a whole address with its path.
 QString storageUploadUrl(); // STORAGE_UPLOAD_URL
+QString mapServiceBaseUrl();   // MAP_SERVICE_BASE_URL: where the map page loads its map script
 
 inline const QColor colorPrimary{0x40, 0x9E, 0xFF};
 inline const QColor colorBadge{0x5A, 0xAB, 0x05};

@@ -6,6 +6,7 @@
 #include "simcloud/Fixture.h"
 #include "simcloud/SimService.h"
 #include "simcloud/TransferArea.h"
+#include "simcloud/ToolAreas.h"
 #include "simcloud/phones/PhoneFarm.h"
 
 #include <QGuiApplication>
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
     simcloud::registerDeviceControls(service);
     simcloud::registerDeviceApi(service, loopback, phones.port());
     simcloud::registerTransferApi(service);
+    simcloud::registerAppListApi(service);
+    simcloud::registerMapApi(service);
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);
     if (httpPort <= 0) {
