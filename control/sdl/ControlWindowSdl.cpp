@@ -1,5 +1,7 @@
 #include "control/sdl/ControlWindowSdl.h"
 
+#include "device/DevicePhone.h"
+#include "device/registry/DeviceManager.h"
 #include "foundation/BoolOption.h"
 #include "foundation/Options.h"
 #include "phoneview/tile/Phone.h"
@@ -15,8 +17,21 @@
 
 namespace {
 
+// The tiles of the selected, visible list rows, in device order.
+QVector<std::shared_ptr<Phone>> registrySelectedPhones()
+{
+    QVector<std::shared_ptr<Phone>> phones;
+    Device::DeviceManager* registry = Device::DeviceManager::instance();
+    if (!registry)
+        return phones;
+    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(3, QString()))
+        if (std::shared_ptr<Phone> phone = registry->getPhone(device->getId()))
+            phones.push_back(std::move(phone));
+    return phones;
+}
+
 std::mutex sourceMutex; // guards selectedSource
-ControlWindowSdl::SelectedPhones selectedSource;
+ControlWindowSdl::SelectedPhones selectedSource = registrySelectedPhones;
 
 } // namespace
 

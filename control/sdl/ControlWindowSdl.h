@@ -60,8 +60,8 @@ public:
     void toggle(bool second);
     void nothing() {}
 
-    // The phones of the selected, visible list rows, in device order; the
-    // registry's list when the client wires it, empty until then.
+    // The phones of the selected, visible list rows, in device order: the
+    // registry's unless a test supplies its own.
     using SelectedPhones = std::function<QVector<std::shared_ptr<Phone>>()>;
     static void setSelectedPhonesSource(SelectedPhones source);
 
