@@ -76,10 +76,10 @@ MyMessageBox* shownBox()
 }
 
 // Runs `step` on the first shown box once it is up, from inside its loop;
-// gives up after about 5 s.
-void whenShown(std::function<void(MyMessageBox*)> step)
+// gives up after about 5 s or when owner goes, whichever comes first.
+void whenShown(QObject* owner, std::function<void(MyMessageBox*)> step)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(owner);
     poll->setInterval(20);
     auto tries = std::make_shared<int>(250);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, step, tries] {
@@ -526,7 +526,7 @@ void TestSmallWidgets::usbMissingShowsBox()
     QString text;
     bool iconShown = true;
     int buttons = -1;
-    whenShown([&](MyMessageBox* box) {
+    whenShown(&cover, [&](MyMessageBox* box) {
         for (QLabel* label : box->titleBar->findChildren<QLabel*>())
             if (!label->text().isEmpty())
                 title = label->text();
@@ -555,7 +555,7 @@ void TestSmallWidgets::usbStubStartedWithoutArguments()
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     bool boxSeen = false;
-    whenShown([&](MyMessageBox* box) {
+    whenShown(&cover, [&](MyMessageBox* box) {
         boxSeen = true;
         box->close();
     });
