@@ -78,11 +78,16 @@ void registerAccountApi(SimService& service)
         const auto account = service.accountForToken(req.get_param_value("token"));
         if (!account)
             return SimService::replyJson(res, {{"message", "登录已失效，请重新登录"}});
-        SimService::replyJson(
-            res, {{"message", "获取成功"}, {"data", account->value("user", nlohmann::json::object())}});
+        auto user = account->value("user", nlohmann::json::object());
+        if (user.contains("InviterInfo") && user["InviterInfo"].is_object() &&
+            user["InviterInfo"].value("PCCloudVX", nlohmann::json()).is_string())
+            user["InviterInfo"]["PCCloudVX"] =
+                absoluteServiceAddress(req, user["InviterInfo"]["PCCloudVX"].get<std::string>());
+        SimService::replyJson(res, {{"message", "获取成功"}, {"data", user}});
     });
 
     registerSoftwareApi(service);
+    registerContactApi(service);
     registerGroupApi(service);
 }
 

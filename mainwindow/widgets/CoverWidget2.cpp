@@ -1,0 +1,39 @@
+#include "mainwindow/widgets/CoverWidget2.h"
+
+#include "foundation/widgets/ImageButton.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+CoverWidget2::CoverWidget2(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CoverWidget2"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(1079, 836);
+    auto* outer = new QVBoxLayout(this);
+    frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    outer->addWidget(frame);
+    auto* column = new QVBoxLayout(frame);
+    column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    frame_2 = new QFrame(frame);
+    frame_2->setObjectName(QStringLiteral("frame_2"));
+    frame_2->setFixedHeight(651);
+    column->addWidget(frame_2);
+    column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    widget = new ImageButton(frame_2);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setGeometry(100, 130, 505, 345);
+    setClaimFreeProduct(false);
+    connect(widget, &ImageButton::clicked, this, &CoverWidget2::clicked);
+}
+
+void CoverWidget2::setClaimFreeProduct(bool ClaimFreeProduct)
+{
+    const QString stem = ClaimFreeProduct ? QStringLiteral(":/resource/main/NewAddCloudPhone")
+                                          : QStringLiteral(":/resource/main/addCloudPhone");
+    widget->setNormalImage(stem + QStringLiteral(".png"));
+    widget->setHoverImage(stem + QStringLiteral("Hover.png"));
+    widget->setPressedImage(stem + QStringLiteral("Click.png"));
+}
