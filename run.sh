@@ -20,6 +20,7 @@ done
 http_port=$(sed -n 's/.*"http":\([0-9]*\).*/\1/p' "$ports")
 export CLOUD_API_BASE_URL="http://127.0.0.1:$http_port"
 export TOKEN_SERVICE_BASE_URL="http://127.0.0.1:$http_port"
+export ADB_TUTORIAL_URL="http://127.0.0.1:$http_port/static/adb-tutorial.html"
 echo "simcloud on $CLOUD_API_BASE_URL (login: demo / demo123)"
 
 work="$root/build/run"

@@ -17,6 +17,7 @@ struct Deployment {
     QString cloudApiBaseUrl;
     QString tokenServiceBaseUrl;
     QString mapApiKey;
+    QString adbTutorialUrl;
 };
 
 QString setting(const QSettings& ini, const char* key, const char* envName, const QString& fallback)
@@ -46,6 +47,9 @@ const Deployment& deployment()
         r.tokenServiceBaseUrl = withoutTrailingSlash(
             setting(ini, "tokenServiceBaseUrl", "TOKEN_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
         r.mapApiKey = setting(ini, "mapApiKey", "MAP_API_KEY", QString());
+        // A full address (path included), so no slash is taken off.
+        r.adbTutorialUrl = setting(ini, "adbTutorialUrl", "ADB_TUTORIAL_URL",
+                                   QLatin1String(defaultBaseUrl) + QLatin1String("/static/adb-tutorial.html"));
         return r;
     }();
     return d;
@@ -66,6 +70,11 @@ QString tokenServiceBaseUrl()
 QString mapApiKey()
 {
     return deployment().mapApiKey;
+}
+
+QString adbTutorialUrl()
+{
+    return deployment().adbTutorialUrl;
 }
 
 QTextCodec* gbkCodec()

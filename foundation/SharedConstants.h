@@ -15,6 +15,8 @@ inline const QString appVersion = QStringLiteral("v3.2.28");
 QString cloudApiBaseUrl();     // CLOUD_API_BASE_URL
 QString tokenServiceBaseUrl(); // TOKEN_SERVICE_BASE_URL
 QString mapApiKey();           // MAP_API_KEY
+// Opened in the user's browser, never called as a web API.
+QString adbTutorialUrl(); // ADB_TUTORIAL_URL
 
 inline const QColor colorPrimary{0x40, 0x9E, 0xFF};
 inline const QColor colorBadge{0x5A, 0xAB, 0x05};

@@ -7,17 +7,30 @@
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SharedConstants.h"
+#include "foundation/settings/Setting.h"
+#include "foundation/widgets/PComboBox.h"
 #include "mainwindow/MainWindowForm.h"
+#include "mainwindow/dialogs/FixDpi.h"
+#include "mainwindow/dialogs/FixSn.h"
+#include "mainwindow/dialogs/OnlinContact.h"
+#include "phoneview/grid/PhonePanel.h"
+#include "phoneview/tile/Phone.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QIcon>
+#include <QLabel>
 #include <QThread>
 #include <QUdpSocket>
 #include <QWebEngineView>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
+    fixSnDialog = new FixSn;
+    fixDpiDialog = new FixDpi;
+    groupSelectBox = new PComboBox(this);
     initUI();
 
     commandSocket = new QUdpSocket(this);
@@ -46,12 +59,25 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     setWindowTitle(windowTitleText());
 
+    contactDialog = new OnlinContact(this);
+    contactDialog->hide();
+    pageDialog = new OnlinContact(this);
+    pageDialog->hide();
+
     webView = new QWebEngineView(this);
     webView->hide();
     setUpWebView(webView);
+    connect(webView, &QWebEngineView::urlChanged, this, &MainWindow::onUrlChanged);
+    ui->label_cover->hide();
+
+    settingDialog = new Setting(this);
+    connect(ui->pushButton_globalSet, &QPushButton::clicked, settingDialog, &QWidget::show);
 
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
-    initFunctions();
+    // A rejected login starts nothing: no registry, thread or listener, so no
+    // request goes out with an empty token before the process ends.
+    if (!loginRejected)
+        initFunctions();
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
 
     if (showMax.get())
@@ -65,10 +91,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    delete settingDialog;
+    settingDialog = nullptr;
     delete login;
     login = nullptr;
     delete ui;
     ui = nullptr;
+    // Wherever it was lent, it goes with the main window.
+    delete pageDialog.data();
     hide();
     QThread::sleep(1);
     endProcess(0);
@@ -79,10 +109,30 @@ void MainWindow::initFunctions()
     WSNotice::instance()->start();
 }
 
-void MainWindow::initUI()
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
-    ui = new MainWindowForm;
-    ui->setupUi(this);
+    updateLayout();
+    QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The control windows close here once they exist; the event is accepted
+    // so that the last visible window's close ends the event loop.
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const bool minimized = windowState().testFlag(Qt::WindowMinimized);
+        if (minimized != tilesMinimized) {
+            tilesMinimized = minimized;
+            for (const std::shared_ptr<Phone>& phone : ui->graphicsView_table->phones())
+                phone->setWindowMinimized(minimized);
+        }
+    }
+    QMainWindow::changeEvent(event);
 }
 
 QString MainWindow::windowTitleText() const
