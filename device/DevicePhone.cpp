@@ -25,8 +25,8 @@ DevicePhone::DevicePhone(const QString& id, DeviceType type, const QString& name
 DevicePhone::DevicePhone(QObject* parent) : DevicePhone(QString(), DeviceDefault, QString(), parent) {}
 
 DevicePhone::DevicePhone(const DevicePhone& other)
-    : QObject(other.parent()), id(other.id), type(other.getType()), sateOwner(other.sateOwner),
-      sate(other.sateOwner.get())
+    : QObject(other.parent()), QEnableSharedFromThis<DevicePhone>(), id(other.id), type(other.getType()),
+      sateOwner(other.sateOwner), sate(other.sateOwner.get())
 {
     QMutexLocker lock(&other.mutex);
     order = other.getOrder();

@@ -43,7 +43,8 @@ namespace Device {
 extern QSemaphore scrcpyStartSemaphore;
 extern QSemaphore scrcpyStopSemaphore;
 
-class DevicePhone : public QObject {
+// Shared through QSharedPointer: pool tasks take a share of the device they work for.
+class DevicePhone : public QObject, public QEnableSharedFromThis<DevicePhone> {
     Q_OBJECT
 public:
     DevicePhone(const QString& id, DeviceType type, const QString& name, QObject* parent = nullptr);
@@ -180,6 +181,8 @@ private:
     std::atomic<int> helperPort{0};
     bool running = false;
     bool tokenFailed = false;
+    // When the last connect-information fetch failed (ms since the epoch).
+    qint64 tokenFailedAtMs = 0;
     // Shared with copies; kept alive by every holder so pool tasks never see it freed.
     std::shared_ptr<DevicePhoneSate> sateOwner;
     QPointer<DevicePhoneSate> sate;

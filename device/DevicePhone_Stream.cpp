@@ -1,4 +1,5 @@
-// The device's answers to its state machine's steps, and the local start.
+// The device's answers to its shell and stop steps, and the local start
+// (the cloud stream start is in DevicePhone_CloudStart.cpp).
 // Every step result goes back through DevicePhoneSate::reportStep, which
 // takes it only while that step is still current.
 #include "device/DevicePhone.h"
@@ -71,25 +72,6 @@ void DevicePhone::startAdbShellSlotFace()
         [machine] { machine->reportStep(DevicePhoneSate::Step::Shell, DevicePhoneSate::Done); });
 }
 
-void DevicePhone::startScrcpySlotFace()
-{
-    QPointer<DevicePhone> self(this);
-    QThreadPool::globalInstance()->start([self] {
-        if (self)
-            self->startScrcpySlot();
-    });
-}
-
-void DevicePhone::startScrcpySlot()
-{
-    // The cloud stream start (connect information, hand-over to the tile)
-    // comes with the registry; until then the step fails and the machine
-    // backs off instead of waiting out its time-out.
-    qDebug() << id << "stream start not available"
-             << "\n";
-    sate->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Failed);
-}
-
 void DevicePhone::stopAdbShellSlot()
 {
     QMutexLocker lock(&mutex);
@@ -112,15 +94,6 @@ void DevicePhone::stopScrcpy()
     stopAdbShellSlot();
     scrcpyStopSemaphore.release();
 }
-
-void DevicePhone::dealDisconnectSw()
-{
-    // The screen-cast report and its reconnect decision come with the registry.
-    qDebug() << id << "stream lost"
-             << "\n";
-}
-
-void DevicePhone::reportReconnect() {}
 
 bool DevicePhone::startScrcpy()
 {

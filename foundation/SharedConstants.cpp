@@ -48,8 +48,9 @@ const Deployment& deployment()
             setting(ini, "tokenServiceBaseUrl", "TOKEN_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
         r.mapApiKey = setting(ini, "mapApiKey", "MAP_API_KEY", QString());
         // A full address (path included), so no slash is taken off.
-        r.adbTutorialUrl = setting(ini, "adbTutorialUrl", "ADB_TUTORIAL_URL",
-                                   QLatin1String(defaultBaseUrl) + QLatin1String("/static/adb-tutorial.html"));
+        r.adbTutorialUrl =
+            setting(ini, "adbTutorialUrl", "ADB_TUTORIAL_URL",
+                    QLatin1String(defaultBaseUrl) + QLatin1String("/static/adb-tutorial.html"));
         return r;
     }();
     return d;

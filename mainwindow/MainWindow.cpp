@@ -4,6 +4,9 @@
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
 #include "cloud/WebViewSetup.h"
+#include "device/poll/MakeDevPhone.h"
+#include "device/poll/ScanThread.h"
+#include "device/registry/DeviceManager.h"
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
@@ -14,6 +17,7 @@
 #include "mainwindow/dialogs/FixDpi.h"
 #include "mainwindow/dialogs/FixSn.h"
 #include "mainwindow/dialogs/OnlinContact.h"
+#include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/tile/Phone.h"
 
@@ -22,6 +26,7 @@
 #include <QDebug>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QThread>
 #include <QUdpSocket>
 #include <QWebEngineView>
@@ -104,11 +109,6 @@ MainWindow::~MainWindow()
     endProcess(0);
 }
 
-void MainWindow::initFunctions()
-{
-    WSNotice::instance()->start();
-}
-
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     updateLayout();
@@ -134,6 +134,77 @@ void MainWindow::changeEvent(QEvent* event)
     }
     QMainWindow::changeEvent(event);
 }
+
+void MainWindow::initFunctions()
+{
+    using Device::DeviceManager;
+    // The registry, the device thread and the poll are process-wide: only the first window joins them.
+    static bool joined = false;
+    const bool first = !joined;
+    joined = true;
+    if (first)
+        DeviceManager::createInstance(ui->graphicsView_list, ui->graphicsView_table);
+    WSNotice::instance()->start();
+    if (!first)
+        return;
+    DeviceManager* registry = DeviceManager::instance();
+
+    // The device thread: every device lives there; it runs for the life of the process.
+    deviceThread = new QThread;
+    deviceThread->setObjectName(QStringLiteral("device"));
+    MakeDevPhone* maker = MakeDevPhone::instance();
+    maker->moveToThread(deviceThread);
+    deviceThread->start(QThread::InheritPriority);
+
+    ScanThread* poll = ScanThread::instance();
+    connect(maker, &MakeDevPhone::findANewDeviceShared, registry, &DeviceManager::findANewDeviceShared);
+    connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
+            Qt::QueuedConnection);
+    connect(poll, &ScanThread::updateDeviceStatus, registry, &DeviceManager::updateDeviceStatus,
+            Qt::QueuedConnection);
+    connect(poll, &ScanThread::updateDeviceExpirationTime, registry,
+            &DeviceManager::updateDeviceExpirationTime, Qt::QueuedConnection);
+    connect(poll, &ScanThread::findNewDevice, registry, &DeviceManager::findNewDevice, Qt::QueuedConnection);
+    connect(poll, &ScanThread::findOldDevice, registry, &DeviceManager::findOldDevice, Qt::QueuedConnection);
+    connect(poll, &ScanThread::findANewDevice, registry, &DeviceManager::findANewDevice,
+            Qt::QueuedConnection);
+    connect(poll, &ScanThread::refreshCloudPhoneNumSig, this, &MainWindow::refreshCloudPhoneNum,
+            Qt::QueuedConnection);
+    connect(registry, &DeviceManager::updateDevNums, this, &MainWindow::updateDevNums);
+    connect(registry, &DeviceManager::groupNumChanged, this, &MainWindow::refreshGroupCounts,
+            Qt::QueuedConnection);
+
+    PhonePanel* panel = ui->graphicsView_table;
+    connect(&cb_directOp, &BoolOption::valueChanged, panel, &PhonePanel::setDiectOP);
+    connect(&cb_trans2, &BoolOption::valueChanged, panel, &PhonePanel::setTrans2);
+    connect(&cb_displayInput, &BoolOption::valueChanged, panel, &PhonePanel::setDisplayInput);
+    connect(&onlySelected, &BoolOption::valueChanged, panel, &PhonePanel::setKeepSelected);
+    connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
+    panel->setTileScale(hs_min_cloud.get());
+    FpsDeal::instance()->min_p_changed(cBox_min_p_cloud.get());
+    connect(&cBox_min_p_cloud, &IntOption::valueChanged, FpsDeal::instance(), &FpsDeal::min_p_changed);
+    connect(panel, &PhonePanel::ViewItemsCountChanged, FpsDeal::instance(), &FpsDeal::ViewItemsChanged);
+
+    poll->startOnce();
+}
+
+void MainWindow::refreshCloudPhoneNum(bool init, int online, int expair, int dateout)
+{
+    Q_UNUSED(init)
+    cloudOnline = online;
+    cloudMaintenance = expair;
+    cloudExpiring = dateout;
+}
+
+void MainWindow::updateDevNums(int total, int online, int selected)
+{
+    devTotal = total;
+    devOnline = online;
+    devSelected = selected;
+}
+
+// The group boxes that show these counts come with the main window's form.
+void MainWindow::refreshGroupCounts() {}
 
 QString MainWindow::windowTitleText() const
 {

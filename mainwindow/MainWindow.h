@@ -7,6 +7,7 @@
 // guarded pointer.
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 
@@ -19,8 +20,9 @@ class MainWindowForm;
 class OnlinContact;
 class PComboBox;
 class QPushButton;
+class QThread;
 class QUdpSocket;
-class QUrl;
+
 class QWebEngineView;
 class Setting;
 
@@ -40,9 +42,15 @@ public:
     // The form's group name of a comboBox entry is given by the groups code;
     // this hands out the next group id.
     int nextGroupId();
+    // The latest counts from the poll (online, maintenance, expiring) and the registry.
+    int onlineCount() const { return cloudOnline; }
+    int totalDevices() const { return devTotal; }
 
 public slots:
     void readPendingDatagrams();
+    void refreshCloudPhoneNum(bool init, int online, int expair, int dateout);
+    void updateDevNums(int total, int online, int selected);
+    void refreshGroupCounts();
 
     // Form and modes (MainWindow_Modes.cpp).
     void updateLayout();
@@ -76,7 +84,9 @@ protected:
 
 private:
     void initUI();
-    // Starts the process-wide objects (the WebSocket notice listener).
+    // Joins the subsystems: the registry with the form's list and grid, the
+    // WebSocket notice listener, the device thread, the poll and the grid's
+    // option wiring.
     void initFunctions();
     void toggleLeftPanel();
     void openInPageDialog(const QString& path, const QString& title);
@@ -108,4 +118,11 @@ private:
     // The minimised flag last passed to the tiles; the grid has no field of
     // its own for it yet.
     bool tilesMinimized = false;
+    QThread* deviceThread = nullptr;
+    int cloudOnline = 0;
+    int cloudMaintenance = 0;
+    int cloudExpiring = 0;
+    int devTotal = 0;
+    int devOnline = 0;
+    int devSelected = 0;
 };

@@ -130,8 +130,9 @@ void MainWindowForm::setupUi(QMainWindow* window)
     pushButton_help = makeButton(frame, "pushButton_help");
     pushButton_globalSet = makeButton(frame, "pushButton_globalSet");
     int column = 2;
-    for (QPushButton* b : {pushButton_upload, pushButton_pan, pushButton_shop, pushButton_code, pushButton_transPhone,
-                           pushButton_discount, pushButton_help, pushButton_globalSet}) {
+    for (QPushButton* b :
+         {pushButton_upload, pushButton_pan, pushButton_shop, pushButton_code, pushButton_transPhone,
+          pushButton_discount, pushButton_help, pushButton_globalSet}) {
         b->setMinimumHeight(25);
         gridLayout_2->addWidget(b, 0, column++);
     }
@@ -298,9 +299,10 @@ void MainWindowForm::retranslateUi(QMainWindow* window)
     label->setText(tr("鼠标同步"));
     label_3->setText(tr("键盘同步"));
     checkBox->setText(QString());
-    label_cover->setText(tr("<html><head/><body><p style=\"line-height:50%\"><span style=\"font-size:10pt;\">"
-                            "设备扫描中...</span></p><p style=\"line-height:50%\"><span style=\"font-size:10pt;\">"
-                            "如长时间无设备查看右侧连接方法</span></p></body></html>"));
+    label_cover->setText(
+        tr("<html><head/><body><p style=\"line-height:50%\"><span style=\"font-size:10pt;\">"
+           "设备扫描中...</span></p><p style=\"line-height:50%\"><span style=\"font-size:10pt;\">"
+           "如长时间无设备查看右侧连接方法</span></p></body></html>"));
     pushButton_local->setText(tr("普通手机"));
     pushButton_cloud->setText(tr("rir"));
     btnContract->setText(tr("<"));

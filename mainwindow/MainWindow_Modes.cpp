@@ -54,10 +54,11 @@ void MainWindow::initUI()
     ui->CTitleBar->window = this;
     ui->CTitleBar->initControlBtn(titleIconMin, titleIconMax, titleIconRestore, titleIconClose, {});
 
-    groupSelectBox->addItems({QStringLiteral("设备列表"), QStringLiteral("云端设备"), QStringLiteral("本地设备"),
-                              QStringLiteral("设备管理"), QStringLiteral("设备控制"), QStringLiteral("设备监控"),
-                              QStringLiteral("设备日志"), QStringLiteral("设备设置"), QStringLiteral("设备升级"),
-                              QStringLiteral("设备维护")});
+    groupSelectBox->addItems({QStringLiteral("设备列表"), QStringLiteral("云端设备"),
+                              QStringLiteral("本地设备"), QStringLiteral("设备管理"),
+                              QStringLiteral("设备控制"), QStringLiteral("设备监控"),
+                              QStringLiteral("设备日志"), QStringLiteral("设备设置"),
+                              QStringLiteral("设备升级"), QStringLiteral("设备维护")});
     ui->horizontalLayout_3->insertWidget(0, groupSelectBox);
     ui->comboBox->hide();
 
@@ -95,7 +96,8 @@ void MainWindow::initUI()
     ui->graphicsView_list->setDragMode(QGraphicsView::RubberBandDrag);
     ui->graphicsView_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->headWidget->resize(ui->graphicsView_list->getWidth(), 30);
-    ui->headWidget->setStyleSheet(QStringLiteral("background-image: url(%1)").arg(QStringLiteral(":/resource/head.png")));
+    ui->headWidget->setStyleSheet(
+        QStringLiteral("background-image: url(%1)").arg(QStringLiteral(":/resource/head.png")));
 
     connect(ui->btnContract, &QPushButton::clicked, this, &MainWindow::toggleLeftPanel);
 
@@ -203,10 +205,11 @@ void MainWindow::screenRateCheck()
     if (screenRate == 100)
         return;
     // Not modal: it closes itself after a minute.
-    MyMessageBox::showMessage(this, QStringLiteral("提示"),
-                              QStringLiteral("\r\n当前电脑缩放比例设置不正确，会出现画面显示\r\n不全，点击不准等问题！"
-                                             "！！\r\n\r\n请在电脑显示设置里面，把【缩放与布局】\r\n设置成100%即可解决。\r\n"),
-                              0, 0, false, 60000);
+    MyMessageBox::showMessage(
+        this, QStringLiteral("提示"),
+        QStringLiteral("\r\n当前电脑缩放比例设置不正确，会出现画面显示\r\n不全，点击不准等问题！"
+                       "！！\r\n\r\n请在电脑显示设置里面，把【缩放与布局】\r\n设置成100%即可解决。\r\n"),
+        0, 0, false, 60000);
 }
 
 void MainWindow::showAuxMenu() {}

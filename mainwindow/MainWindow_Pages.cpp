@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "cloud/WSNotice.h"
+#include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
@@ -130,8 +131,8 @@ void MainWindow::showHelp()
 void MainWindow::showContact()
 {
     const UserInfo info = userInfo.get();
-    const QString url = cloudApiBaseUrl() + QStringLiteral("/static/kf.html?uid=") + QString::number(info.UID) +
-                        QStringLiteral("&tel=") + pageValue(info.Name2);
+    const QString url = cloudApiBaseUrl() + QStringLiteral("/static/kf.html?uid=") +
+                        QString::number(info.UID) + QStringLiteral("&tel=") + pageValue(info.Name2);
     qDebug().noquote() << "url:" + url;
     contactDialog->openOnline(url);
 }
@@ -177,7 +178,8 @@ void MainWindow::NewSpecPhone(QString id)
                         QStringLiteral("&device=") + pageValue(id);
     pageDialog->resize(1030, 714);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    pageDialog->move((screen.width() - pageDialog->width()) / 2, (screen.height() - pageDialog->height()) / 2);
+    pageDialog->move((screen.width() - pageDialog->width()) / 2,
+                     (screen.height() - pageDialog->height()) / 2);
     // Asked by a control window: the dialog stays above that window. Only the
     // class name is known here, as the control windows live elsewhere.
     auto* asker = qobject_cast<QWidget*>(sender());
@@ -229,7 +231,8 @@ void MainWindow::onUrlChanged(QUrl url)
     QString joined = t;
     const int first = joined.indexOf(QLatin1Char('?'));
     if (first >= 0)
-        for (int i = joined.indexOf(QLatin1Char('?'), first + 1); i >= 0; i = joined.indexOf(QLatin1Char('?'), i + 1))
+        for (int i = joined.indexOf(QLatin1Char('?'), first + 1); i >= 0;
+             i = joined.indexOf(QLatin1Char('?'), i + 1))
             joined[i] = QLatin1Char('&');
     const QUrlQuery query(QUrl(joined).query());
     if (query.queryItemValue(QStringLiteral("type")) == QLatin1String("online")) {

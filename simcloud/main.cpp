@@ -2,6 +2,7 @@
 //   simcloud [--port N] [--fixture NAME|PATH]
 // Prints {"http": PORT, "phones": PORT} as one line on stdout once it serves.
 #include "simcloud/ActionAreas.h"
+#include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
 #include "simcloud/SimService.h"
 #include "simcloud/phones/PhoneFarm.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     simcloud::registerGroupEditApi(service);
     simcloud::registerDeviceActionApi(service, phones);
     simcloud::registerDeviceControls(service);
+    simcloud::registerDeviceApi(service, loopback, phones.port());
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);
     if (httpPort <= 0) {

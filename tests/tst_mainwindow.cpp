@@ -51,6 +51,7 @@ private slots:
     void initTestCase();
     void signInFromTokenInOrder();
     void raiseBringsTheWindowBack();
+    void devicesFromThePoll();
     void localListenersAnswer();
     void signInThroughTheLoginPage();
     void cleanupTestCase();
@@ -106,6 +107,17 @@ void TestMainWindow::raiseBringsTheWindowBack()
     sendCommand("RAISE");
     QTRY_VERIFY(signedInWindow->isVisible());
     QVERIFY(!signedInWindow->isMaximized());
+}
+
+// The signed-in window has joined the registry and the poll: the service's devices arrive.
+void TestMainWindow::devicesFromThePoll()
+{
+    QVERIFY(signedInWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 15000);
+    QCOMPARE(signedInWindow->onlineCount(), 7);
+    QCOMPARE(
+        sim.requests(QStringLiteral("/api/user/GetDevicesList")).at(0).toObject().value("body").toString(),
+        "token=" + sessionToken.get());
 }
 
 void TestMainWindow::localListenersAnswer()

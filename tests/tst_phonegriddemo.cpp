@@ -1,7 +1,8 @@
 // phonegrid-demo with 16 tiles from a simcloud it starts itself: every tile
 // draws live pictures, and the window is saved as phonegrid-demo-16.png in
 // the test's run folder for a person to look at; the simcloud it starts ends
-// with it, also when it is terminated or interrupted.
+// with it, also when it is terminated or interrupted; and the same grid fed by
+// the device list, the registry and the poll, with the list beside it.
 #include "tests/support/ProcessWatch.h"
 #include "tests/support/WaitFor.h"
 
@@ -19,6 +20,7 @@ class TestPhoneGridDemo : public QObject {
 
 private slots:
     void sixteenLiveTiles();
+    void registryRowsBesideLiveTiles();
     void refusesRemoteBaseUrl();
     void simcloudEndsWithTheDemo_data();
     void simcloudEndsWithTheDemo();
@@ -52,6 +54,34 @@ void TestPhoneGridDemo::sixteenLiveTiles()
     qInfo("screenshot of 16 live tiles: %s", qPrintable(shot));
     // The demo's simcloud went with it; the folder holds the streaming library's log.
     QVERIFY(QFileInfo::exists(workDir.filePath(QStringLiteral("swlog"))));
+}
+
+// The client's own way to a tile: the poll lists simcloud's devices beside the
+// grid, the demo checks four rows, the registry starts their tiles.
+void TestPhoneGridDemo::registryRowsBesideLiveTiles()
+{
+    const QString shot = QDir::current().absoluteFilePath(QStringLiteral("phonegrid-demo-registry.png"));
+    QFile::remove(shot);
+    QTemporaryDir workDir;
+    QVERIFY(workDir.isValid());
+    QProcess demo;
+    demo.setWorkingDirectory(workDir.path());
+    demo.setProcessChannelMode(QProcess::SeparateChannels);
+    demo.start(QStringLiteral(PHONEGRID_DEMO_BIN),
+               {QStringLiteral("4"), QStringLiteral("--registry"), QStringLiteral("--size"),
+                QStringLiteral("1400x800"), QStringLiteral("--screenshot"), shot});
+    QVERIFY(demo.waitForStarted(5000));
+    QVERIFY(demo.waitForFinished(90000));
+    const QByteArray out = demo.readAllStandardOutput().trimmed();
+    const QJsonObject result = QJsonDocument::fromJson(out.split('\n').last()).object();
+    QVERIFY2(!result.isEmpty(), out.constData());
+    QCOMPARE(result.value("tiles").toInt(), 4);
+    QCOMPARE(result.value("live").toInt(), 4);
+    QCOMPARE(demo.exitCode(), 0);
+    const QImage image(shot);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 1400);
+    qInfo("screenshot of the device list beside 4 live tiles: %s", qPrintable(shot));
 }
 
 void TestPhoneGridDemo::refusesRemoteBaseUrl()

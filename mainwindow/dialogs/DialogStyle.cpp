@@ -45,15 +45,16 @@ QString variantA(const QString& objectName)
 QString variantB(const QString& selector, const QString& buttonFont)
 {
     return QStringLiteral("%1{border:1px solid #808080;}\n").arg(selector) +
-           QStringLiteral("*{font-family:\"微软雅黑\";background:#F6FAFF;}\n") + buttonRules(buttonFont, false) +
-           comboRules() +
-           QStringLiteral("QMenu{background-color:#F6FAFF;border:1px solid #409EFF;border-radius:4px;}\n"
-                          "QMenu::item{padding:10px 24px 10px 24px;background-color:transparent;color:#409EFF;"
-                          "height:10px;}\n"
-                          "QMenu::item:hover{background-color:#F6FAFF;}\n"
-                          "QMenu::item:selected{background-color:#409EFF;color:#F6FAFF;}\n"
-                          "QAction{padding:4px 16px 4px 16px;}\n"
-                          "QCheckBox::indicator:checked,QRadioButton::indicator:checked{background-color:#409EFF;}\n");
+           QStringLiteral("*{font-family:\"微软雅黑\";background:#F6FAFF;}\n") +
+           buttonRules(buttonFont, false) + comboRules() +
+           QStringLiteral(
+               "QMenu{background-color:#F6FAFF;border:1px solid #409EFF;border-radius:4px;}\n"
+               "QMenu::item{padding:10px 24px 10px 24px;background-color:transparent;color:#409EFF;"
+               "height:10px;}\n"
+               "QMenu::item:hover{background-color:#F6FAFF;}\n"
+               "QMenu::item:selected{background-color:#409EFF;color:#F6FAFF;}\n"
+               "QAction{padding:4px 16px 4px 16px;}\n"
+               "QCheckBox::indicator:checked,QRadioButton::indicator:checked{background-color:#409EFF;}\n");
 }
 
 TitleBar* makeTitleBar(QWidget* dialog, const QString& text, bool closeOnly)

@@ -102,8 +102,8 @@ bool GroupEdit::eventFilter(QObject* watched, QEvent* event)
             lineEdit_key->clear();
             break;
         default:
-            lineEdit_key->setText(
-                QKeySequence(static_cast<int>(keyEvent->modifiers()) | key).toString(QKeySequence::PortableText));
+            lineEdit_key->setText(QKeySequence(static_cast<int>(keyEvent->modifiers()) | key)
+                                      .toString(QKeySequence::PortableText));
         }
         return true;
     }

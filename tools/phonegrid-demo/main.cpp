@@ -4,10 +4,14 @@
 //                    [--still] [--size WxH]
 //                    [--screenshot FILE [--after SECONDS]]
 //                    [--measure SECONDS [--latency] [--header]]
+//                    [--registry [--token TOKEN]]
 // Without --base-url it starts simcloud itself, with the fixture that has
-// enough phones (default for up to 8, bench64, then bench128).
+// enough phones (default for up to 8, bench64, then bench128). With
+// --registry the tiles come the client's way: the poll lists the devices
+// beside the grid and the first N usable rows are checked.
 #include "foundation/GraphicsSetup.h"
 #include "tests/simclient/SimClient.h"
+#include "tools/phonegrid-demo/DemoRegistry.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/GridMeasure.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
@@ -16,12 +20,14 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -75,8 +81,14 @@ int main(int argc, char** argv)
         QStringLiteral("with --measure: key latency to 1, 16 and 64 synced phones"));
     const QCommandLineOption header(QStringLiteral("header"),
                                     QStringLiteral("with --measure: print the header"));
-    parser.addOptions(
-        {baseUrl, simcloud, fixture, scale, still, size, screenshot, after, measure, latency, header});
+    const QCommandLineOption registryMode(
+        QStringLiteral("registry"),
+        QStringLiteral("tiles through the device list, the registry and the poll, as in the client"));
+    const QCommandLineOption token(QStringLiteral("token"),
+                                   QStringLiteral("with --registry: the session token"),
+                                   QStringLiteral("token"), QStringLiteral("tok-demo-fixture"));
+    parser.addOptions({baseUrl, simcloud, fixture, scale, still, size, screenshot, after, measure, latency,
+                       header, registryMode, token});
     parser.process(app);
 
     bool ok = false;
@@ -106,9 +118,27 @@ int main(int argc, char** argv)
     }
     if (!windowSize.isValid())
         windowSize = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(20, 40);
+    // Declared after the window, so it goes first: its threads end before the tiles do.
+    std::unique_ptr<DemoRegistry> registry;
+    if (parser.isSet(registryMode))
+        registry = std::make_unique<DemoRegistry>(demo, demo.grid(), cloud, parser.value(token));
     demo.resize(windowSize);
     demo.show();
-    const QStringList used = demo.addTiles(tiles, !parser.isSet(still));
+    QStringList used;
+    if (registry) {
+        registry->checkRows(tiles, !parser.isSet(still));
+        if (parser.isSet(screenshot) || parser.isSet(measure)) {
+            // The rows come with the poll's first scans; each checked row brings its tile.
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 30000 && (registry->checkedIds().size() < tiles ||
+                                              demo.tiles().size() < registry->checkedIds().size()))
+                waitMs(100);
+        }
+        used = registry->checkedIds();
+    } else {
+        used = demo.addTiles(tiles, !parser.isSet(still));
+    }
     if (used.size() < tiles)
         std::fprintf(stderr, "phonegrid-demo: simcloud has %d phones, showing those\n", int(used.size()));
 

@@ -1,0 +1,155 @@
+// The fetch of the service's device list and the group-name lookup.
+#include "device/poll/ScanThread.h"
+
+#include "foundation/CloudApi.h"
+#include "foundation/SessionGlobals.h"
+#include "foundation/SharedConstants.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSettings>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace {
+
+// A device list larger than this is no device list.
+constexpr int maxReplyBytes = 16 * 1024 * 1024;
+
+QMutex lastReplyMutex;
+// The last valid list reply, used again when the service cannot be reached.
+QString& lastDeviceListReply()
+{
+    static QString reply;
+    return reply;
+}
+
+struct BoundedBuffer {
+    QByteArray bytes;
+};
+
+std::size_t writeBounded(char* data, std::size_t size, std::size_t count, void* userData)
+{
+    auto* buffer = static_cast<BoundedBuffer*>(userData);
+    const std::size_t bytes = size * count;
+    if (buffer->bytes.size() + qint64(bytes) > maxReplyBytes)
+        return 0; // curl ends the transfer with a write error
+    return curlWriteToString(data, size, count, &buffer->bytes);
+}
+
+// The "data" array of a list reply; false when the reply is no list at all.
+bool listOf(const QString& reply, QJsonArray& list)
+{
+    if (reply.isEmpty())
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
+    if (!document.isObject())
+        return false;
+    const QJsonValue data = document.object().value(QStringLiteral("data"));
+    if (!data.isArray())
+        return false;
+    list = data.toArray();
+    return true;
+}
+
+UpdateDevInfo recordOf(const QJsonObject& device)
+{
+    UpdateDevInfo record;
+    record.id = device.value(QStringLiteral("DevicesID")).toString();
+    record.type = DeviceCloud;
+    record.name = device.value(QStringLiteral("Name")).toString();
+    record.group = QString::number(device.value(QStringLiteral("GroupID")).toInt());
+    record.order = device.value(QStringLiteral("OrdinalNumber")).toInt();
+    record.status = device.value(QStringLiteral("Status")).toInt();
+    record.serverToken = device.value(QStringLiteral("ServerToken")).toString();
+    // A missing or unreadable expiry counts as 0, i.e. already expired.
+    const QDateTime expiry =
+        QDateTime::fromString(device.value(QStringLiteral("ExpirationTime")).toString(), Qt::ISODate);
+    record.expireTime = expiry.isValid() ? expiry.toSecsSinceEpoch() : 0;
+    record.vipType = device.value(QStringLiteral("ProductType")).toInt();
+    return record;
+}
+
+} // namespace
+
+QString ScanThread::httpPostCurl(const QString& url, const QString& body, int timeoutMs)
+{
+    ensureCurlInitialised();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return QString();
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray bodyBytes = body.toUtf8();
+    BoundedBuffer buffer;
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodyBytes.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, bodyBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBounded);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    // Time-outs must not raise signals in a program with many threads.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        qDebug().noquote().nospace() << "curl_easy_perform() failed: " << curl_easy_strerror(result) << '\n';
+        return QString();
+    }
+    // An error page is no reply of the service.
+    if (status < 200 || status > 299) {
+        qDebug().noquote().nospace() << "httpPostCurl: HTTP " << status << '\n';
+        return QString();
+    }
+    return QString::fromUtf8(buffer.bytes);
+}
+
+bool ScanThread::fetchCloudDevices(QList<UpdateDevInfo>& out)
+{
+    out.clear();
+    const QString url = cloudApiBaseUrl() + QStringLiteral("/api/user/GetDevicesList");
+    const QString body =
+        QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(sessionToken.get()));
+
+    QString reply;
+    QJsonArray list;
+    bool valid = false;
+    for (int attempt = 0; attempt < 3 && !valid; ++attempt) {
+        reply = httpPostCurl(url, body, 3000);
+        valid = listOf(reply, list);
+    }
+    if (valid) {
+        QMutexLocker lock(&lastReplyMutex);
+        lastDeviceListReply() = reply;
+    } else {
+        QMutexLocker lock(&lastReplyMutex);
+        valid = listOf(lastDeviceListReply(), list);
+        if (!valid) {
+            qCritical().noquote().nospace() << "GetDevicesList: no device list from the service" << '\n';
+            return false;
+        }
+        qCritical().noquote().nospace() << "GetDevicesList: no reply, using the last device list" << '\n';
+    }
+    for (const QJsonValue& device : list)
+        out.append(recordOf(device.toObject()));
+    return true;
+}
+
+QString ScanThread::getGroupName(int id)
+{
+    QSettings settings(QStringLiteral("set_cloud.ini"), QSettings::IniFormat);
+    const int count = settings.beginReadArray(QStringLiteral("groups"));
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        if (settings.value(QStringLiteral("id"), 0).toInt() == id)
+            return settings.value(QStringLiteral("name")).toString();
+    }
+    settings.endArray();
+    return QString();
+}
