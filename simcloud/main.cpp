@@ -4,6 +4,7 @@
 #include "simcloud/ActionAreas.h"
 #include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
+#include "simcloud/ServicePages.h"
 #include "simcloud/SimService.h"
 #include "simcloud/phones/PhoneFarm.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     simcloud::registerGroupEditApi(service);
     simcloud::registerDeviceActionApi(service, phones);
     simcloud::registerDeviceControls(service);
+    simcloud::registerServicePages(service);
     simcloud::registerDeviceApi(service, loopback, phones.port());
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);
