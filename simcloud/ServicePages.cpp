@@ -35,25 +35,29 @@ function tokenOf(href) {
     if (parts[i].indexOf("token=") === 0) return decodeURIComponent(parts[i].substring(6));
   return null;
 }
-var href = location.href;
-document.getElementById("route").textContent = location.pathname;
-document.getElementById("query").textContent = location.search;
-document.getElementById("fragment").textContent = location.hash;
-var token = tokenOf(href);
-function report(valid) {
-  document.getElementById("token").textContent = token === null ? "none" : (valid ? "valid" : "invalid");
-  var x = new XMLHttpRequest();
-  x.open("POST", "/sim/pagevisits");
-  x.setRequestHeader("Content-Type", "application/json");
-  x.send(JSON.stringify({href: href, token: token, valid: valid}));
-}
-if (token === null) { report(false); } else {
+function render() {
+  var href = location.href;
+  var token = tokenOf(href);
+  document.getElementById("route").textContent = location.pathname;
+  document.getElementById("query").textContent = location.search;
+  document.getElementById("fragment").textContent = location.hash;
+  function report(valid) {
+    document.getElementById("token").textContent = token === null ? "none" : (valid ? "valid" : "invalid");
+    var x = new XMLHttpRequest();
+    x.open("POST", "/sim/pagevisits");
+    x.setRequestHeader("Content-Type", "application/json");
+    x.send(JSON.stringify({href: href, token: token, valid: valid}));
+  }
+  if (token === null) { report(false); return; }
   var c = new XMLHttpRequest();
   c.open("GET", "/sim/tokencheck?token=" + encodeURIComponent(token));
   c.onload = function () { report(JSON.parse(c.responseText).valid === true); };
   c.onerror = function () { report(false); };
   c.send();
 }
+// A new route after "#" is no new load: the page reports it as well.
+window.addEventListener("hashchange", render);
+render();
 </script></body></html>
 )";
 }
