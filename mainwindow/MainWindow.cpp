@@ -4,6 +4,8 @@
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
 #include "cloud/WebViewSetup.h"
+#include "control/clipboard/ClipMonitor.h"
+#include "control/clipboard/Clips.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
@@ -37,6 +39,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     fixDpiDialog = new FixDpi;
     groupSelectBox = new PComboBox(this);
     initUI();
+
+    clips = new Clips;
+    clips->hide();
 
     commandSocket = new QUdpSocket(this);
     // One receiver only: a second socket on the port would take datagrams meant for this one.
@@ -148,6 +153,10 @@ void MainWindow::initFunctions()
     if (!first)
         return;
     DeviceManager* registry = DeviceManager::instance();
+
+    // Only paces the clipboard check; the history itself lives on this thread.
+    ClipMonitor::instance()->start(QThread::InheritPriority);
+    WSNotice::instance()->start();
 
     // The device thread: every device lives there; it runs for the life of the process.
     deviceThread = new QThread;

@@ -15,6 +15,7 @@ class ControlWindowDialog;
 class FixDpi;
 class FixSn;
 class HttpServer;
+class Clips;
 class Login;
 class MainWindowForm;
 class OnlinContact;
@@ -119,6 +120,8 @@ private:
     // its own for it yet.
     bool tilesMinimized = false;
     QThread* deviceThread = nullptr;
+    // The paste window: a top-level window without parent, hidden until a paste is asked for.
+    Clips* clips = nullptr;
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

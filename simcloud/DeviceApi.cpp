@@ -139,6 +139,7 @@ void registerDeviceApi(SimService& service, const std::string& phoneHost, int ph
                });
 
     httplib::Server& server = service.server();
+    // GET /sim/devices (with each device's apps) is served by the device-action controls.
     // Replaces the whole list (tests restore the fixture's list with it).
     server.Put("/sim/devices", [&service](const httplib::Request& req, httplib::Response& res) {
         const json list = json::parse(req.body, nullptr, false);

@@ -4,6 +4,8 @@
 // in. Windows made here are never destroyed: the destructor ends the process.
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
+#include "control/clipboard/ClipMonitor.h"
+#include "control/clipboard/Clips.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SessionGlobals.h"
 #include "mainwindow/MainWindow.h"
@@ -51,8 +53,8 @@ private slots:
     void initTestCase();
     void signInFromTokenInOrder();
     void raiseBringsTheWindowBack();
-    void devicesFromThePoll();
     void localListenersAnswer();
+    void devicesFromThePoll();
     void signInThroughTheLoginPage();
     void cleanupTestCase();
 
@@ -95,6 +97,16 @@ void TestMainWindow::signInFromTokenInOrder()
     QCOMPARE(api[5].toObject().value("query").toString(), "token=" + renewed);
     QVERIFY(sessionToken.get() != renewed);
     QCOMPARE(userInfo.get().UID, 10086);
+
+    // The paste window is made hidden and without parent; the clipboard thread runs.
+    Clips* clips = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<Clips*>(w))
+            clips = c;
+    QVERIFY(clips);
+    QVERIFY(!clips->parentWidget());
+    QVERIFY(!clips->isVisible());
+    QVERIFY(ClipMonitor::instance()->isRunning());
 }
 
 void TestMainWindow::raiseBringsTheWindowBack()
@@ -107,17 +119,6 @@ void TestMainWindow::raiseBringsTheWindowBack()
     sendCommand("RAISE");
     QTRY_VERIFY(signedInWindow->isVisible());
     QVERIFY(!signedInWindow->isMaximized());
-}
-
-// The signed-in window has joined the registry and the poll: the service's devices arrive.
-void TestMainWindow::devicesFromThePoll()
-{
-    QVERIFY(signedInWindow);
-    QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 15000);
-    QCOMPARE(signedInWindow->onlineCount(), 7);
-    QCOMPARE(
-        sim.requests(QStringLiteral("/api/user/GetDevicesList")).at(0).toObject().value("body").toString(),
-        "token=" + sessionToken.get());
 }
 
 void TestMainWindow::localListenersAnswer()
@@ -144,6 +145,17 @@ void TestMainWindow::localListenersAnswer()
     QVERIFY(connected.wait(3000));
     notice.sendTextMessage(QStringLiteral("update"));
     QVERIFY(updates.wait(3000));
+}
+
+// The signed-in window has joined the registry and the poll: the service's devices arrive.
+void TestMainWindow::devicesFromThePoll()
+{
+    QVERIFY(signedInWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 15000);
+    QCOMPARE(signedInWindow->onlineCount(), 7);
+    QCOMPARE(
+        sim.requests(QStringLiteral("/api/user/GetDevicesList")).at(0).toObject().value("body").toString(),
+        "token=" + sessionToken.get());
 }
 
 void TestMainWindow::signInThroughTheLoginPage()

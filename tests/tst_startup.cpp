@@ -176,7 +176,8 @@ void TestStartup::secondStartWakesTheFirst()
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process.exitCode(), 0);
-    QCOMPARE(first.log(), firstLog);
+    // Left alone by the second start; the first keeps appending (its device-list poll logs each scan).
+    QVERIFY(first.log().startsWith(firstLog));
 
     QVERIFY(!waitForWindow(first.pid(), QStringLiteral("^云手机$")).isEmpty());
     QCOMPARE(first.process.state(), QProcess::Running);

@@ -1,6 +1,8 @@
 // The fetch of the service's device list and the group-name lookup.
 #include "device/poll/ScanThread.h"
 
+#include "device/poll/DeviceListReply.h"
+
 #include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
@@ -40,39 +42,6 @@ std::size_t writeBounded(char* data, std::size_t size, std::size_t count, void* 
     if (buffer->bytes.size() + qint64(bytes) > maxReplyBytes)
         return 0; // curl ends the transfer with a write error
     return curlWriteToString(data, size, count, &buffer->bytes);
-}
-
-// The "data" array of a list reply; false when the reply is no list at all.
-bool listOf(const QString& reply, QJsonArray& list)
-{
-    if (reply.isEmpty())
-        return false;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
-    if (!document.isObject())
-        return false;
-    const QJsonValue data = document.object().value(QStringLiteral("data"));
-    if (!data.isArray())
-        return false;
-    list = data.toArray();
-    return true;
-}
-
-UpdateDevInfo recordOf(const QJsonObject& device)
-{
-    UpdateDevInfo record;
-    record.id = device.value(QStringLiteral("DevicesID")).toString();
-    record.type = DeviceCloud;
-    record.name = device.value(QStringLiteral("Name")).toString();
-    record.group = QString::number(device.value(QStringLiteral("GroupID")).toInt());
-    record.order = device.value(QStringLiteral("OrdinalNumber")).toInt();
-    record.status = device.value(QStringLiteral("Status")).toInt();
-    record.serverToken = device.value(QStringLiteral("ServerToken")).toString();
-    // A missing or unreadable expiry counts as 0, i.e. already expired.
-    const QDateTime expiry =
-        QDateTime::fromString(device.value(QStringLiteral("ExpirationTime")).toString(), Qt::ISODate);
-    record.expireTime = expiry.isValid() ? expiry.toSecsSinceEpoch() : 0;
-    record.vipType = device.value(QStringLiteral("ProductType")).toInt();
-    return record;
 }
 
 } // namespace
@@ -118,26 +87,21 @@ bool ScanThread::fetchCloudDevices(QList<UpdateDevInfo>& out)
         QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(sessionToken.get()));
 
     QString reply;
-    QJsonArray list;
     bool valid = false;
     for (int attempt = 0; attempt < 3 && !valid; ++attempt) {
         reply = httpPostCurl(url, body, 3000);
-        valid = listOf(reply, list);
+        valid = parseDeviceList(reply, out);
     }
+    QMutexLocker lock(&lastReplyMutex);
     if (valid) {
-        QMutexLocker lock(&lastReplyMutex);
         lastDeviceListReply() = reply;
-    } else {
-        QMutexLocker lock(&lastReplyMutex);
-        valid = listOf(lastDeviceListReply(), list);
-        if (!valid) {
-            qCritical().noquote().nospace() << "GetDevicesList: no device list from the service" << '\n';
-            return false;
-        }
-        qCritical().noquote().nospace() << "GetDevicesList: no reply, using the last device list" << '\n';
+        return true;
     }
-    for (const QJsonValue& device : list)
-        out.append(recordOf(device.toObject()));
+    if (!parseDeviceList(lastDeviceListReply(), out)) {
+        qCritical().noquote().nospace() << "GetDevicesList: no device list from the service" << '\n';
+        return false;
+    }
+    qCritical().noquote().nospace() << "GetDevicesList: no reply, using the last device list" << '\n';
     return true;
 }
 
