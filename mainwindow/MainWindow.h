@@ -5,6 +5,7 @@
 // the process. GUI thread only. Owns its form block, its dialogs and its
 // children; `pageDialog` may be lent to a control window and is held by a
 // guarded pointer.
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
@@ -20,6 +21,7 @@ class Login;
 class MainWindowForm;
 class OnlinContact;
 class PComboBox;
+class Phone;
 class QPushButton;
 class QThread;
 class QUdpSocket;
@@ -92,7 +94,8 @@ private:
     void toggleLeftPanel();
     void openInPageDialog(const QString& path, const QString& title);
     // Takes pageDialog back from a control window it was lent to.
-    void reclaimPageDialog();
+    // The grid and list check that nothing calls (MainWindow_Test.cpp).
+    void runTestRoutine();
 
     int windowLevel = 0;
     int screenRate = 100;
@@ -119,6 +122,8 @@ private:
     // The minimised flag last passed to the tiles; the grid has no field of
     // its own for it yet.
     bool tilesMinimized = false;
+    // Used only by runTestRoutine.
+    QList<std::shared_ptr<Phone>> testPhones;
     QThread* deviceThread = nullptr;
     // The paste window: a top-level window without parent, hidden until a paste is asked for.
     Clips* clips = nullptr;
