@@ -373,7 +373,21 @@ void TestStartup::titleBarCloseEndsTheProcess()
     QVERIFY(geometry.waitForFinished(5000));
     const QString shell = QString::fromLatin1(geometry.readAllStandardOutput());
     const int width = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shell).captured(1).toInt();
+    const int height = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shell).captured(1).toInt();
     QVERIFY(width > 100);
+    // The client as run.sh starts it: the real form with the fixture's rows
+    // (they come with the first poll), taken from the display.
+    QTest::qWait(5000);
+    const QString x = QRegularExpression(QStringLiteral("\\bX=(\\d+)")).match(shell).captured(1);
+    const QString y = QRegularExpression(QStringLiteral("\\bY=(\\d+)")).match(shell).captured(1);
+    if (!QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QVERIFY(
+            run(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                 QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"),
+                 QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("-i"),
+                 QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY"), x, y),
+                 QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("signed-in-window.png")}));
     // The close button sits at the right end of the title bar.
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                             QString::number(width - 15), QStringLiteral("20")}));
