@@ -388,7 +388,8 @@ void TestStartup::titleBarCloseEndsTheProcess()
                  QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("-i"),
                  QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY"), x, y),
                  QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("signed-in-window.png")}));
-    // The close button sits at the right end of the title bar.
+    // The close button sits at the right end of the title bar; nothing may cover it.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), window}));
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                             QString::number(width - 15), QStringLiteral("20")}));
     QTest::qWait(200);
