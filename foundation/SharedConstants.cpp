@@ -19,6 +19,7 @@ struct Deployment {
     QString mapApiKey;
     QString storageUploadUrl;
     QString mapServiceBaseUrl;
+    QString adbTutorialUrl;
 };
 
 QString setting(const QSettings& ini, const char* key, const char* envName, const QString& fallback)
@@ -52,6 +53,10 @@ const Deployment& deployment()
                                      QLatin1String(defaultBaseUrl) + QStringLiteral("/storage/upload"));
         r.mapServiceBaseUrl = withoutTrailingSlash(
             setting(ini, "mapServiceBaseUrl", "MAP_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
+        // A full address (path included), so no slash is taken off.
+        r.adbTutorialUrl =
+            setting(ini, "adbTutorialUrl", "ADB_TUTORIAL_URL",
+                    QLatin1String(defaultBaseUrl) + QLatin1String("/static/adb-tutorial.html"));
         return r;
     }();
     return d;
@@ -82,6 +87,11 @@ QString storageUploadUrl()
 QString mapServiceBaseUrl()
 {
     return deployment().mapServiceBaseUrl;
+}
+
+QString adbTutorialUrl()
+{
+    return deployment().adbTutorialUrl;
 }
 
 QTextCodec* gbkCodec()

@@ -18,6 +18,8 @@ QString mapApiKey();           // MAP_API_KEY
 // The object storage's form upload, a whole address with its path.
 QString storageUploadUrl(); // STORAGE_UPLOAD_URL
 QString mapServiceBaseUrl();   // MAP_SERVICE_BASE_URL: where the map page loads its map script
+// Opened in the user's browser, never called as a web API.
+QString adbTutorialUrl(); // ADB_TUTORIAL_URL
 
 inline const QColor colorPrimary{0x40, 0x9E, 0xFF};
 inline const QColor colorBadge{0x5A, 0xAB, 0x05};

@@ -13,13 +13,23 @@
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SharedConstants.h"
+#include "foundation/settings/Setting.h"
+#include "foundation/widgets/PComboBox.h"
 #include "mainwindow/MainWindowForm.h"
+#include "mainwindow/dialogs/FixDpi.h"
+#include "mainwindow/dialogs/FixSn.h"
+#include "mainwindow/dialogs/OnlinContact.h"
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/tile/Phone.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QIcon>
+#include <QLabel>
+#include <QPushButton>
 #include <QThread>
 #include <QUdpSocket>
 #include <QWebEngineView>
@@ -27,6 +37,9 @@
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     uploadDialog = new UploadDevs(nullptr);
+    fixSnDialog = new FixSn;
+    fixDpiDialog = new FixDpi;
+    groupSelectBox = new PComboBox(this);
     initUI();
 
     clips = new Clips;
@@ -58,11 +71,23 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     setWindowTitle(windowTitleText());
 
+    contactDialog = new OnlinContact(this);
+    contactDialog->hide();
+    pageDialog = new OnlinContact(this);
+    pageDialog->hide();
+
     webView = new QWebEngineView(this);
     webView->hide();
     setUpWebView(webView);
+    connect(webView, &QWebEngineView::urlChanged, this, &MainWindow::onUrlChanged);
+    ui->label_cover->hide();
+
+    settingDialog = new Setting(this);
+    connect(ui->pushButton_globalSet, &QPushButton::clicked, settingDialog, &QWidget::show);
 
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
+    // A rejected login starts nothing: no registry, thread or listener, so no
+    // request goes out with an empty token before the process ends.
     if (!loginRejected)
         initFunctions();
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
@@ -80,19 +105,43 @@ MainWindow::~MainWindow()
 {
     delete uploadDialog;
     uploadDialog = nullptr;
+    delete settingDialog;
+    settingDialog = nullptr;
     delete login;
     login = nullptr;
     delete ui;
     ui = nullptr;
+    // Wherever it was lent, it goes with the main window.
+    delete pageDialog.data();
     hide();
     QThread::sleep(1);
     endProcess(0);
 }
 
-void MainWindow::initUI()
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
-    ui = new MainWindowForm;
-    ui->setupUi(this);
+    updateLayout();
+    QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The control windows close here once they exist; the event is accepted
+    // so that the last visible window's close ends the event loop.
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const bool minimized = windowState().testFlag(Qt::WindowMinimized);
+        if (minimized != tilesMinimized) {
+            tilesMinimized = minimized;
+            for (const std::shared_ptr<Phone>& phone : ui->graphicsView_table->phones())
+                phone->setWindowMinimized(minimized);
+        }
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::initFunctions()
@@ -103,7 +152,7 @@ void MainWindow::initFunctions()
     const bool first = !joined;
     joined = true;
     if (first)
-        DeviceManager::createInstance(ui->listView, ui->phonePanel);
+        DeviceManager::createInstance(ui->graphicsView_list, ui->graphicsView_table);
     WSNotice::instance()->start();
     if (!first)
         return;
@@ -111,7 +160,6 @@ void MainWindow::initFunctions()
 
     // Only paces the clipboard check; the history itself lives on this thread.
     ClipMonitor::instance()->start(QThread::InheritPriority);
-    WSNotice::instance()->start();
 
     // The device thread: every device lives there; it runs for the life of the process.
     deviceThread = new QThread;
@@ -138,7 +186,7 @@ void MainWindow::initFunctions()
     connect(registry, &DeviceManager::groupNumChanged, this, &MainWindow::refreshGroupCounts,
             Qt::QueuedConnection);
 
-    PhonePanel* panel = ui->phonePanel;
+    PhonePanel* panel = ui->graphicsView_table;
     connect(&cb_directOp, &BoolOption::valueChanged, panel, &PhonePanel::setDiectOP);
     connect(&cb_trans2, &BoolOption::valueChanged, panel, &PhonePanel::setTrans2);
     connect(&cb_displayInput, &BoolOption::valueChanged, panel, &PhonePanel::setDisplayInput);

@@ -2,19 +2,33 @@
 // The client's main window and the place where the subsystems are put
 // together: the constructor builds them in a fixed order and signs the user
 // in (or ends the process when the login is rejected); the destructor ends
-// the process. GUI thread only.
+// the process. GUI thread only. Owns its form block, its dialogs and its
+// children; `pageDialog` may be lent to a control window and is held by a
+// guarded pointer.
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <QUrl>
 
 #include <memory>
 
+class ControlWindowDialog;
+class FixDpi;
+class FixSn;
 class HttpServer;
 class Clips;
 class Login;
 class MainWindowForm;
+class OnlinContact;
+class PComboBox;
+class Phone;
+class QPushButton;
 class QThread;
 class QUdpSocket;
+
 class QWebEngineView;
 class UploadDevs;
+class Setting;
 
 // The UDP port on the loopback address on which the running client receives
 // its command datagrams ("RAISE" from a second start).
@@ -29,6 +43,9 @@ public:
     // userInfo's PCCloudName, or the product name before it is known.
     QString windowTitleText() const;
 
+    // The form's group name of a comboBox entry is given by the groups code;
+    // this hands out the next group id.
+    int nextGroupId();
     // The latest counts from the poll (online, maintenance, expiring) and the registry.
     int onlineCount() const { return cloudOnline; }
     int totalDevices() const { return devTotal; }
@@ -39,22 +56,77 @@ public slots:
     void updateDevNums(int total, int online, int selected);
     void refreshGroupCounts();
 
+    // Form and modes (MainWindow_Modes.cpp).
+    void updateLayout();
+    void displayCover(bool show);
+    void showAllTpyeMenu();
+    void search();
+    void setScreenRate(int r);
+    void screenRateCheck();
+    void showAuxMenu();
+    void showInputMenu();
+
+    // Service web pages (MainWindow_Pages.cpp).
+    void showShop();
+    void showRenewal(QString id);
+    void showUpgrade(QString id);
+    void showHelp();
+    void showContact();
+    void NewUserGetPhone();
+    void code();
+    void discount();
+    void panSlot();
+    void transPhone();
+    void NewSpecPhone(QString id);
+    void goToUrl(QString url);
+    void onUrlChanged(QUrl url);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void initUI();
     // Joins the subsystems: the registry with the form's list and grid, the
     // WebSocket notice listener, the device thread, the poll and the grid's
     // option wiring.
     void initFunctions();
+    void toggleLeftPanel();
+    void openInPageDialog(const QString& path, const QString& title);
+    // Takes pageDialog back from a control window it was lent to.
+    // The grid and list check that nothing calls (MainWindow_Test.cpp).
+    void runTestRoutine();
 
     // Top-level (no parent); deleted by the destructor.
     UploadDevs* uploadDialog = nullptr;
+    int windowLevel = 0;
+    int screenRate = 100;
+    int maxGroupId = 0;
+    QPushButton* searchButton = nullptr;
+    QPushButton* typeMenuButton = nullptr;
     MainWindowForm* ui = nullptr;
-    QUdpSocket* commandSocket = nullptr;
+    Setting* settingDialog = nullptr;
+    // The add-cloud-phone cover over the grid; null until the covers exist.
+    QWidget* cover2 = nullptr;
+    // The main control window; null until it exists, and every reader checks.
+    ControlWindowDialog* controlDialog = nullptr;
     Login* login = nullptr;
+    FixSn* fixSnDialog = nullptr;
+    FixDpi* fixDpiDialog = nullptr;
+    OnlinContact* contactDialog = nullptr;
+    QPointer<OnlinContact> pageDialog;
+    PComboBox* groupSelectBox = nullptr;
     QWebEngineView* webView = nullptr;
+    QUdpSocket* commandSocket = nullptr;
     // A child of the window as well: the pointer is released in the
     // destructor, before the window deletes its remaining children.
     std::shared_ptr<HttpServer> localServer;
+    // The minimised flag last passed to the tiles; the grid has no field of
+    // its own for it yet.
+    bool tilesMinimized = false;
+    // Used only by runTestRoutine.
+    QList<std::shared_ptr<Phone>> testPhones;
     QThread* deviceThread = nullptr;
     // The paste window: a top-level window without parent, hidden until a paste is asked for.
     Clips* clips = nullptr;

@@ -120,6 +120,7 @@ private slots:
     void programFileChecks_data();
     void programFileChecks();
     void rejectedLoginEndsTheProcess();
+    void titleBarCloseEndsTheProcess();
 
 private:
     // A fresh application folder holding a copy of the client as name.
@@ -339,12 +340,67 @@ void TestStartup::rejectedLoginEndsTheProcess()
     QVERIFY(!login.isEmpty());
     // The user closes the login page without signing in.
     QVERIFY(run(QStringLiteral(WMCLOSE_BIN), {login}));
+    const int requestsAtClose = sim.requests().size();
+    QElapsedTimer timer;
+    timer.start();
     QVERIFY(client.process.waitForFinished(15000));
+    // The window waits 2 s before the end, and asks the service nothing more.
+    QVERIFY2(timer.elapsed() >= 1500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(sim.requests().size(), requestsAtClose);
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);
     // The rest of the construction still ran, and nobody was signed in.
     QVERIFY(client.log().contains(readyLine));
     QVERIFY(sim.requests(QStringLiteral("/api/user/GetInfo")).isEmpty());
+}
+
+void TestStartup::titleBarCloseEndsTheProcess()
+{
+    const QString app = appFolder();
+    Client client(app, workDir->path());
+    QVERIFY(client.start({fixtureToken}));
+    QVERIFY(client.waitForLog(readyLine));
+    // A second start wakes the hidden window.
+    Client second(app, workDir->path());
+    QVERIFY(second.start());
+    QVERIFY(second.process.waitForFinished(5000));
+    const QString window = waitForWindow(client.pid(), QStringLiteral("^云手机$"));
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(500);
+    QProcess geometry;
+    geometry.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QVERIFY(geometry.waitForFinished(5000));
+    const QString shell = QString::fromLatin1(geometry.readAllStandardOutput());
+    const int width = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shell).captured(1).toInt();
+    const int height = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shell).captured(1).toInt();
+    QVERIFY(width > 100);
+    // The client as run.sh starts it: the real form with the fixture's rows
+    // (they come with the first poll), taken from the display.
+    QTest::qWait(5000);
+    const QString x = QRegularExpression(QStringLiteral("\\bX=(\\d+)")).match(shell).captured(1);
+    const QString y = QRegularExpression(QStringLiteral("\\bY=(\\d+)")).match(shell).captured(1);
+    if (!QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QVERIFY(
+            run(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                 QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"),
+                 QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("-i"),
+                 QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY"), x, y),
+                 QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("signed-in-window.png")}));
+    // The close button sits at the right end of the title bar; nothing may cover it.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), window}));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                            QString::number(width - 15), QStringLiteral("20")}));
+    QTest::qWait(200);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(client.process.waitForFinished(15000));
+    QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.process.exitCode(), 0);
+    // The destructor waits 1 s, then ends the process.
+    QVERIFY2(timer.elapsed() >= 900 && timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
