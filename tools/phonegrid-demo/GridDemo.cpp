@@ -1,5 +1,6 @@
 #include "tools/phonegrid-demo/GridDemo.h"
 
+#include "control/ControlWindowQOpenGL.h"
 #include "foundation/Options.h"
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
@@ -27,7 +28,7 @@ GridDemo::GridDemo(SimClient& cloud, int scale)
     : cloud(cloud), panel(new PhonePanel), controlWindow(new DemoControlWindow(this)), status(new QLabel)
 {
     setWindowTitle(QStringLiteral("phonegrid-demo"));
-    panel->mainRender = controlWindow;
+    panel->mainRender = controlWindow->view();
     panel->setTileScale(scale);
     setCentralWidget(panel);
 
@@ -68,7 +69,7 @@ GridDemo::GridDemo(SimClient& cloud, int scale)
 
 GridDemo::~GridDemo()
 {
-    controlWindow->releaseControlPhone();
+    controlWindow->view()->releaseControlPhone();
 }
 
 QStringList GridDemo::addTiles(int count, bool animate)
