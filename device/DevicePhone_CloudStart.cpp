@@ -2,6 +2,7 @@
 // then the screen-cast report), and the handling of a lost stream. The
 // blocking parts run on the global pool; each task holds a share of the
 // device, or only its id, so a device dropped meanwhile is never used freed.
+// Tiles are looked up and called on the GUI thread only.
 #include "device/DevicePhone.h"
 
 #include "device/ConnectInfo.h"
@@ -9,6 +10,7 @@
 #include "foundation/CloudApi.h"
 #include "phoneview/tile/Phone.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QMutexLocker>
@@ -16,6 +18,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTime>
+
+#include <functional>
 
 namespace Device {
 
@@ -26,6 +30,13 @@ constexpr qint64 tokenRetryMs = 30000;
 
 const QString reconnectAllowed = QStringLiteral("可以重连");
 
+// Runs call on the GUI thread (the application object's), after what is queued there.
+void onGuiThread(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+}
+
+// GUI thread: tiles are held only there.
 std::shared_ptr<Phone> tileOf(const QString& id)
 {
     DeviceManager* registry = DeviceManager::instance();
@@ -98,21 +109,38 @@ void DevicePhone::startScrcpySlot()
     lock.relock();
     tokenFailed = false;
     lock.unlock();
-    const std::shared_ptr<Phone> tile = tileOf(deviceId);
-    if (!tile) {
-        // Nothing would show the stream: the start failed and is tried again.
-        qDebug().noquote() << deviceId << "no tile for the stream" << '\n';
-        machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Failed);
-        return;
-    }
-    qDebug().noquote() << deviceId << QStringLiteral("启动！") << '\n';
-    lock.relock();
-    running = true;
-    lock.unlock();
-    machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Done);
-    QMetaObject::invokeMethod(tile.get(), "creatCloudPhone", Qt::QueuedConnection,
-                              Q_ARG(QString, connectText));
-    reportScreenCastLater(deviceId);
+
+    // The hand-over runs on the GUI thread, where tiles live and end and where
+    // the step timer runs: no tile pointer is held on this thread, and nothing
+    // comes between the step result and the start of the stream.
+    const QSharedPointer<DevicePhone> share = sharedFromThis();
+    const QPointer<DevicePhone> guard(this);
+    onGuiThread([share, guard, machine, deviceId, connectText] {
+        DevicePhone* self = share ? share.data() : guard.data();
+        if (!self)
+            return;
+        const std::shared_ptr<Phone> tile = tileOf(deviceId);
+        if (!tile) {
+            // Nothing would show the stream: the start failed and is tried again.
+            qDebug().noquote() << deviceId << "no tile for the stream" << '\n';
+            machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Failed);
+            return;
+        }
+        // Only while the start is still wanted: the taken step result, or, for a
+        // start outside the step (the main window's restart), while switched on.
+        const bool taken = machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Done);
+        if (!taken && !(machine->onoff() && machine->state() != DevicePhoneSate::ScrcpyStep)) {
+            qDebug().noquote() << deviceId << "start no longer wanted" << '\n';
+            return;
+        }
+        qDebug().noquote() << deviceId << QStringLiteral("启动！") << '\n';
+        {
+            QMutexLocker lock(&self->mutex);
+            self->running = true;
+        }
+        tile->creatCloudPhone(connectText);
+        reportScreenCastLater(deviceId);
+    });
 }
 
 void DevicePhone::dealDisconnectSw()
@@ -123,17 +151,25 @@ void DevicePhone::dealDisconnectSw()
         // Seeded by the second of the day: losses within one second wait alike.
         QRandomGenerator random(quint32(QTime(0, 0).secsTo(QTime::currentTime())));
         QThread::msleep(random.bounded(2000));
-        if (!tileOf(deviceId))
-            return;
-        QString result;
-        reportScreenCast(cloudApiMutex(), deviceId, result, true);
-        if (result == reconnectAllowed) {
-            qDebug().noquote() << "invokeMethod restartSw" << deviceId << result << '\n';
-            if (const std::shared_ptr<Phone> tile = tileOf(deviceId))
-                QMetaObject::invokeMethod(tile.get(), "restartSw", Qt::QueuedConnection);
-        } else if (const std::shared_ptr<Phone> tile = tileOf(deviceId)) {
-            QMetaObject::invokeMethod(tile.get(), "closeControl", Qt::QueuedConnection);
-        }
+        onGuiThread([deviceId] {
+            if (!tileOf(deviceId))
+                return;
+            QThreadPool::globalInstance()->start([deviceId] {
+                QString result;
+                reportScreenCast(cloudApiMutex(), deviceId, result, true);
+                onGuiThread([deviceId, result] {
+                    const std::shared_ptr<Phone> tile = tileOf(deviceId);
+                    if (!tile)
+                        return;
+                    if (result == reconnectAllowed) {
+                        qDebug().noquote() << "invokeMethod restartSw" << deviceId << result << '\n';
+                        tile->restartSw();
+                    } else {
+                        tile->closeControl();
+                    }
+                });
+            });
+        });
     });
 }
 

@@ -95,9 +95,14 @@ void MainWindow::initFunctions()
 {
     using Device::DeviceManager;
     // The registry, the device thread and the poll are process-wide: only the first window joins them.
-    if (DeviceManager::instance())
+    static bool joined = false;
+    const bool first = !joined;
+    joined = true;
+    if (first)
+        DeviceManager::createInstance(ui->listView, ui->phonePanel);
+    WSNotice::instance()->start();
+    if (!first)
         return;
-    DeviceManager::createInstance(ui->listView, ui->phonePanel);
     DeviceManager* registry = DeviceManager::instance();
 
     // Only paces the clipboard check; the history itself lives on this thread.

@@ -41,7 +41,8 @@ public slots:
 private:
     void initUI();
     // Joins the subsystems: the registry with the form's list and grid, the
-    // device thread, the poll and the grid's option wiring.
+    // WebSocket notice listener, the device thread, the poll and the grid's
+    // option wiring.
     void initFunctions();
 
     MainWindowForm* ui = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in service's device area: the account's device list, the stream
 // connect information of a device and the screen-cast report, plus the
-// /sim/devices controls with which tests change the list while a client runs.
+// /sim/devices controls with which tests change the list while a client runs
+// (the device-action area shows the list itself, GET /sim/devices).
 #include <string>
 
 namespace simcloud {

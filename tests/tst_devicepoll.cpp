@@ -535,6 +535,8 @@ void TestDevicePoll::connectInfoWithoutTileIsNoStart()
     sim.clearRequests();
     device->startScrcpySlot();
     QCOMPARE(sim.requests(QStringLiteral("/api/pulvane/getPhoneConnectInfo")).size(), 1);
+    // The hand-over looks for the tile on this (the GUI) thread.
+    QTest::qWait(200);
     QVERIFY(!device->isScrcpyRunning());
     QCOMPARE(sim.requests(QStringLiteral("/api/user/DeviceScreenCast")).size(), 0);
 }

@@ -56,6 +56,7 @@ private slots:
     void reconnectOnlyWhenAllowed();
     void recheckWhileTileLeaves_data();
     void recheckWhileTileLeaves();
+    void uncheckedDuringConnectInfo();
     void maintenanceRowMakesNoTile();
     void missingTokenThenNewToken();
     void failedConnectInfoThenNewToken();
@@ -346,6 +347,25 @@ void TestDeviceRoad::recheckWhileTileLeaves()
     QVERIFY(waitFor([&] { return tile->framesDrawn() > drawn; }, 10000));
     tile.reset();
     stopAndWaitGone(id);
+}
+
+// Unchecked while the connect information is on its way: the late answer
+// starts no stream, and the tile still leaves the grid.
+void TestDeviceRoad::uncheckedDuringConnectInfo()
+{
+    const QString id = QStringLiteral("CP1002");
+    sim.clearRequests();
+    sim.setDelay(connectInfoPath, 1500);
+    QVERIFY(setChecked(id, true));
+    QVERIFY(waitFor([&] { return requestCount(connectInfoPath) == 1; }, 10000));
+    QVERIFY(panel->hasPhone(id));
+    QVERIFY(setChecked(id, false));
+    QVERIFY(waitFor([&] { return !panel->hasPhone(id); }, 10000));
+    QTest::qWait(2000);
+    QCOMPARE(phone(id).value("connected").toInt(), 0);
+    QVERIFY(!device(id)->isScrcpyRunning());
+    QVERIFY(!panel->hasPhone(id));
+    sim.clearCanned();
 }
 
 void TestDeviceRoad::maintenanceRowMakesNoTile()

@@ -280,6 +280,13 @@ void DeviceManager::stopDevice(const QString& id)
         tile->setInControl(false);
         emit hideControlDialog();
     }
+    // No stream was handed to the tile yet: no stop will come back from it to
+    // take it out of the grid, so it goes now. A start still on its way finds
+    // no tile and gives up.
+    if (!device->isScrcpyRunning()) {
+        panel->removePhone(id, -1, QString());
+        device->resetPhone();
+    }
 }
 
 void DeviceManager::stop_RmPhone(QString deviceId)
