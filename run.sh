@@ -20,6 +20,9 @@ done
 http_port=$(sed -n 's/.*"http":\([0-9]*\).*/\1/p' "$ports")
 export CLOUD_API_BASE_URL="http://127.0.0.1:$http_port"
 export TOKEN_SERVICE_BASE_URL="http://127.0.0.1:$http_port"
+export MAP_SERVICE_BASE_URL="http://127.0.0.1:$http_port"
+# The default fixture's map key.
+export MAP_API_KEY=map-demo-key
 echo "simcloud on $CLOUD_API_BASE_URL (login: demo / demo123)"
 
 work="$root/build/run"

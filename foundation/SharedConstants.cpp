@@ -17,6 +17,7 @@ struct Deployment {
     QString cloudApiBaseUrl;
     QString tokenServiceBaseUrl;
     QString mapApiKey;
+    QString mapServiceBaseUrl;
 };
 
 QString setting(const QSettings& ini, const char* key, const char* envName, const QString& fallback)
@@ -46,6 +47,8 @@ const Deployment& deployment()
         r.tokenServiceBaseUrl = withoutTrailingSlash(
             setting(ini, "tokenServiceBaseUrl", "TOKEN_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
         r.mapApiKey = setting(ini, "mapApiKey", "MAP_API_KEY", QString());
+        r.mapServiceBaseUrl = withoutTrailingSlash(
+            setting(ini, "mapServiceBaseUrl", "MAP_SERVICE_BASE_URL", QLatin1String(defaultBaseUrl)));
         return r;
     }();
     return d;
@@ -66,6 +69,11 @@ QString tokenServiceBaseUrl()
 QString mapApiKey()
 {
     return deployment().mapApiKey;
+}
+
+QString mapServiceBaseUrl()
+{
+    return deployment().mapServiceBaseUrl;
 }
 
 QTextCodec* gbkCodec()

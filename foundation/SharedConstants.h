@@ -15,6 +15,7 @@ inline const QString appVersion = QStringLiteral("v3.2.28");
 QString cloudApiBaseUrl();     // CLOUD_API_BASE_URL
 QString tokenServiceBaseUrl(); // TOKEN_SERVICE_BASE_URL
 QString mapApiKey();           // MAP_API_KEY
+QString mapServiceBaseUrl();   // MAP_SERVICE_BASE_URL: where the map page loads its map script
 
 inline const QColor colorPrimary{0x40, 0x9E, 0xFF};
 inline const QColor colorBadge{0x5A, 0xAB, 0x05};

@@ -9,7 +9,7 @@ packages=(
   libqt5websockets5-dev qtwebengine5-dev libqt5x11extras5-dev
   libqt5sql5-sqlite libqt5opengl5-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libavfilter-dev
-  libcurl4-openssl-dev libx11-dev libxcb1-dev
+  libcurl4-openssl-dev libx11-dev libxcb1-dev libsdl2-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libbenchmark-dev ffmpeg curl
   xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool

@@ -5,6 +5,7 @@
 #include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
 #include "simcloud/SimService.h"
+#include "simcloud/ToolAreas.h"
 #include "simcloud/phones/PhoneFarm.h"
 
 #include <QGuiApplication>
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     simcloud::registerDeviceActionApi(service, phones);
     simcloud::registerDeviceControls(service);
     simcloud::registerDeviceApi(service, loopback, phones.port());
+    simcloud::registerAppListApi(service);
+    simcloud::registerMapApi(service);
     phones.registerRoutes(service.server());
     const int httpPort = service.bind(loopback, port);
     if (httpPort <= 0) {

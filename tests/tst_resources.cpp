@@ -285,13 +285,17 @@ void TestResources::everyBundledFileIsUsable()
     for (QDirIterator it(":/resource", QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
         ++files;
-        QVERIFY2(!path.startsWith(QLatin1String(":/resource/gpsweb")), qPrintable(path));
         if (path.endsWith(QLatin1String(".png")))
             QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+        else if (path.startsWith(QLatin1String(":/resource/gpsweb/")))
+            QVERIFY2((path.endsWith(QLatin1String(".html")) || path.endsWith(QLatin1String(".js"))) &&
+                         !readAll(path).isEmpty(),
+                     qPrintable(path));
         else
             QVERIFY2(path.endsWith(QLatin1String(".css")) && !readAll(path).isEmpty(), qPrintable(path));
     }
-    QCOMPARE(files, 96);
+    // 96 pictures and style sheets, and the GPS map page with its script.
+    QCOMPARE(files, 98);
 }
 
 QTEST_MAIN(TestResources)

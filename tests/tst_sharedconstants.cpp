@@ -23,16 +23,19 @@ void TestSharedConstants::deploymentSettings_data()
 
     QTest::newRow("nothing set: loopback stand-in")
         << QByteArray() << QStringList()
-        << QStringList{"http://127.0.0.1:18480", "http://127.0.0.1:18480", ""};
+        << QStringList{"http://127.0.0.1:18480", "http://127.0.0.1:18480", "", "http://127.0.0.1:18480"};
     QTest::newRow("deploy.ini, trailing slash dropped")
         << QByteArray(
                "cloudApiBaseUrl=https://api.example.test/\ntokenServiceBaseUrl=https://id.example.test\n"
-               "mapApiKey=k-123\n")
-        << QStringList() << QStringList{"https://api.example.test", "https://id.example.test", "k-123"};
+               "mapApiKey=k-123\nmapServiceBaseUrl=https://maps.example.test/\n")
+        << QStringList()
+        << QStringList{"https://api.example.test", "https://id.example.test", "k-123",
+                       "https://maps.example.test"};
     QTest::newRow("environment wins over deploy.ini")
         << QByteArray("cloudApiBaseUrl=https://api.example.test\nmapApiKey=k-123\n")
-        << QStringList{"CLOUD_API_BASE_URL=http://127.0.0.1:9", "MAP_API_KEY=k-env"}
-        << QStringList{"http://127.0.0.1:9", "http://127.0.0.1:18480", "k-env"};
+        << QStringList{"CLOUD_API_BASE_URL=http://127.0.0.1:9", "MAP_API_KEY=k-env",
+                       "MAP_SERVICE_BASE_URL=http://127.0.0.1:7"}
+        << QStringList{"http://127.0.0.1:9", "http://127.0.0.1:18480", "k-env", "http://127.0.0.1:7"};
 }
 
 void TestSharedConstants::deploymentSettings()
@@ -52,7 +55,8 @@ void TestSharedConstants::deploymentSettings()
     }
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"CLOUD_API_BASE_URL", "TOKEN_SERVICE_BASE_URL", "MAP_API_KEY"})
+    for (const char* name :
+         {"CLOUD_API_BASE_URL", "TOKEN_SERVICE_BASE_URL", "MAP_API_KEY", "MAP_SERVICE_BASE_URL"})
         env.remove(QLatin1String(name));
     for (const QString& entry : environment)
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
@@ -60,7 +64,7 @@ void TestSharedConstants::deploymentSettings()
     process.start(probe, QStringList());
     QVERIFY(process.waitForFinished(5000));
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
-    QCOMPARE(lines.mid(0, 3), expected);
+    QCOMPARE(lines.mid(0, 4), expected);
 }
 
 void TestSharedConstants::gbkCodecRoundTrips()

@@ -5,7 +5,7 @@
 
 int main()
 {
-    std::printf("%s\n%s\n%s\n", qPrintable(cloudApiBaseUrl()), qPrintable(tokenServiceBaseUrl()),
-                qPrintable(mapApiKey()));
+    std::printf("%s\n%s\n%s\n%s\n", qPrintable(cloudApiBaseUrl()), qPrintable(tokenServiceBaseUrl()),
+                qPrintable(mapApiKey()), qPrintable(mapServiceBaseUrl()));
     return 0;
 }

@@ -1,0 +1,3 @@
+#include "control/panels/MyLineEdit.h"
+
+MyLineEdit::MyLineEdit(QWidget* parent) : QWidget(parent) {}
