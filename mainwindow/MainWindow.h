@@ -9,6 +9,7 @@
 
 class HttpServer;
 class Clips;
+class ControlWindowDialog;
 class Login;
 class MainWindowForm;
 class QThread;
@@ -31,6 +32,8 @@ public:
     // The latest counts from the poll (online, maintenance, expiring) and the registry.
     int onlineCount() const { return cloudOnline; }
     int totalDevices() const { return devTotal; }
+    ControlWindowDialog* mainControlWindow() const { return controlDialog; }
+    Clips* pasteWindow() const { return clips; }
 
 public slots:
     void readPendingDatagrams();
@@ -55,6 +58,8 @@ private:
     QThread* deviceThread = nullptr;
     // The paste window: a top-level window without parent, hidden until a paste is asked for.
     Clips* clips = nullptr;
+    // The main control window: the main render of the tile grid.
+    ControlWindowDialog* controlDialog = nullptr;
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

@@ -1,5 +1,7 @@
 #include "control/clipboard/Clips.h"
 
+#include "control/window/ControlWindowDialog.h"
+
 #include "control/clipboard/ClipDevs.h"
 #include "control/clipboard/ClipItem.h"
 #include "control/clipboard/ClipMonitor.h"
@@ -266,4 +268,24 @@ void Clips::openDevs()
     clipDevs->setFocus();
     clipDevs->move(QCursor::pos());
     clipDevs->updateList(targets);
+}
+
+void Clips::placeBeside(QWidget* window)
+{
+    move(window->x() + window->width(), window->y() + window->height() / 2 - height() / 2);
+}
+
+void Clips::PosMove()
+{
+    auto* window = qobject_cast<ControlWindowDialog*>(sender());
+    if (!window)
+        return;
+    placeBeside(window);
+    raise();
+}
+
+void Clips::PosMoveC(ControlWindowDialog* window)
+{
+    if (window)
+        placeBeside(window);
 }
