@@ -1,13 +1,13 @@
 #include "control/clipboard/Clips.h"
 
-#include "control/window/ControlWindowDialog.h"
-
 #include "control/clipboard/ClipDevs.h"
 #include "control/clipboard/ClipItem.h"
 #include "control/clipboard/ClipMonitor.h"
 #include "control/clipboard/ClipSta.h"
 #include "control/clipboard/CodeEditor.h"
 #include "control/clipboard/PanelStyleSheet.h"
+// Its header only: the window is used as the QWidget it is.
+#include "control/window/ControlWindowDialog.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/TitleBar.h"
 
@@ -277,10 +277,11 @@ void Clips::placeBeside(QWidget* window)
 
 void Clips::PosMove()
 {
-    auto* window = qobject_cast<ControlWindowDialog*>(sender());
-    if (!window)
+    // By class name: the control window's library builds on this one.
+    QObject* from = sender();
+    if (!from || !from->inherits("ControlWindowDialog"))
         return;
-    placeBeside(window);
+    placeBeside(static_cast<QWidget*>(from));
     raise();
 }
 
