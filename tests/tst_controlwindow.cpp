@@ -126,6 +126,8 @@ private slots:
 
     void tileShowsLivePhoneWithHeader();
     void inputReachesThePhone();
+    // Before the device operations: the simulated phone restarts on them.
+    void screenshotsPortraitLandscape();
     void navigationAndVolumeCodes();
     void keyTargetsFollowSameKey();
     void deviceOperationsOnTheControlledPhone_data();
@@ -134,7 +136,6 @@ private slots:
     void screenshotPoll_data();
     void screenshotPoll();
     void appOperations();
-    void screenshotsPortraitLandscape();
     void closeButtonReleasesThePhone();
     void noPhoneSendsNothing();
 
@@ -633,7 +634,10 @@ void TestControlWindow::screenshotsPortraitLandscape()
     QCOMPARE(dialog->currentRotation(), 270);
     QVERIFY(dialog->isHorizontal());
     QTRY_VERIFY_WITH_TIMEOUT(dialog->width() > dialog->height(), 3000);
-    QTest::qWait(1000);
+    // The tile turns its picture: the view gets landscape frames.
+    auto* shown = static_cast<ControlWindowQOpenGL*>(dialog->getControlRender());
+    QTRY_VERIFY_WITH_TIMEOUT(shown->getFrameSize().width() > shown->getFrameSize().height(), 5000);
+    QTest::qWait(500);
     QVERIFY(dialog->grab().save(shotDir + QStringLiteral("/live_landscape.png")));
     QTest::mouseClick(dialog->form()->btn_clockwise, Qt::LeftButton);
     QCOMPARE(dialog->currentRotation(), 0);
