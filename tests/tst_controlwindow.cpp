@@ -427,6 +427,12 @@ void TestControlWindow::keyTargetsFollowSameKey()
     QVERIFY(!waitEvents("CP1001", "key", 1).isEmpty());
     QVERIFY(!waitEvents("CP1002", "key", 1).isEmpty());
     QCOMPARE(waitEvents("CP1002", "key", 1).at(0).toObject().value("code").toInt(), 172);
+    // Pointer input follows same_mouse.
+    writeSyncOptions(true, true);
+    clearEvents("CP1002");
+    auto* view = static_cast<ControlWindowQOpenGL*>(dialog->getControlRender());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() / 3));
+    QVERIFY(waitEvents("CP1002", "touch", 2).size() >= 2);
     writeSyncOptions(false, false);
 }
 
@@ -629,6 +635,15 @@ void TestControlWindow::screenshotsPortraitLandscape()
     QTRY_VERIFY(dialog->moreButtonsPanel()->isVisible());
     QVERIFY(dialog->grab().save(shotDir + QStringLiteral("/extra_buttons.png")));
     QVERIFY(dialog->moreButtonsPanel()->grab().save(shotDir + QStringLiteral("/extra_buttons_panel.png")));
+    // The panel is a window of its own: the screen shows both, its bottom level with the "more" button.
+    const QRect both = dialog->frameGeometry().united(dialog->moreButtonsPanel()->frameGeometry());
+    QTest::qWait(300);
+    QVERIFY(QGuiApplication::primaryScreen()
+                ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+                .save(shotDir + QStringLiteral("/extra_buttons_screen.png")));
+    MyButton* more = dialog->form()->btn_tTop;
+    QCOMPARE(dialog->moreButtonsPanel()->geometry().bottom(),
+             more->mapToGlobal(QPoint(0, more->height() - 1)).y());
     // Landscape: the right click turns the picture.
     QTest::mouseClick(dialog->form()->btn_clockwise, Qt::RightButton);
     QCOMPARE(dialog->currentRotation(), 270);

@@ -23,6 +23,7 @@
 #include <QDesktopWidget>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QThread>
@@ -210,6 +211,9 @@ void ControlWindowDialog::placeMoreButtons()
         moreButtons->hide();
         return;
     }
+    // Before its first show the panel's layout has not set its height yet.
+    if (QLayout* layout = moreButtons->layout())
+        layout->activate();
     const int r = geometry().right();
     const int ph = moreButtons->height();
     int x;
