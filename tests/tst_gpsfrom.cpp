@@ -82,10 +82,14 @@ QStringList rowCells(const GPSFrom& picker, int row)
     return cells;
 }
 
-// Runs openGPS and presses one of its buttons once the dialog shows.
-int openAndPress(GPSFrom& picker, const QString& id, bool confirm)
+// Runs openGPS and presses one of its buttons once the dialog shows; a given
+// message is handed over just before, so a pick from another local client on
+// the shared port cannot come in between.
+int openAndPress(GPSFrom& picker, const QString& id, bool confirm, const QString& message = QString())
 {
-    QTimer::singleShot(300, &picker, [&picker, confirm] {
+    QTimer::singleShot(300, &picker, [&picker, confirm, message] {
+        if (!message.isEmpty())
+            picker.gpsChanged(message);
         QTest::mouseClick(confirm ? picker.form().pushButton_ok : picker.form().pushButton_cancle,
                           Qt::LeftButton);
     });
@@ -244,7 +248,9 @@ void TestGpsFrom::confirmAndCancel()
     QCOMPARE(first->form().tableWidget->rowCount(), rows);
     QVERIFY(!QFile::exists(QStringLiteral("gpsPosition.txt")));
 
-    QCOMPARE(openAndPress(*first, QStringLiteral("CP1001"), true), 1);
+    QCOMPARE(
+        openAndPress(*first, QStringLiteral("CP1001"), true, gpsText(116.404, 39.915, QStringLiteral("A"))),
+        1);
     QCOMPARE(float(first->getLng()), 116.404f);
     QCOMPARE(float(first->getLat()), 39.915f);
     QCOMPARE(first->form().tableWidget->rowCount(), rows + 1);
@@ -254,8 +260,7 @@ void TestGpsFrom::confirmAndCancel()
     QCOMPARE(fileLines(), QStringList{cells.join(',')});
 
     // A line break in the address becomes a blank, so the line stays one record.
-    first->gpsChanged(gpsText(1, 2, QStringLiteral("x\\ny")));
-    QCOMPARE(openAndPress(*first, QStringLiteral("CP1002"), true), 1);
+    QCOMPARE(openAndPress(*first, QStringLiteral("CP1002"), true, gpsText(1, 2, QStringLiteral("x\\ny"))), 1);
     QCOMPARE(fileLines().size(), 2);
     QVERIFY(fileLines()[1].endsWith(QStringLiteral(",CP1002,PCDx yN,定位成功")));
 }
