@@ -45,6 +45,8 @@ void ControlWindowDialog::initUI()
     gpsFrom->hide();
     moreButtons = new MoreButtons(this);
     moreButtons->hide();
+    // Its bottom stays level with btn_tTop when its layout changes its height.
+    moreButtons->installEventFilter(this);
     connect(moreButtons, &MoreButtons::sigLast, this, [this] { switchPhone(false); });
     connect(moreButtons, &MoreButtons::sigNext, this, [this] { switchPhone(true); });
 
@@ -211,22 +213,23 @@ void ControlWindowDialog::placeMoreButtons()
         moreButtons->hide();
         return;
     }
-    // Before its first show the panel's layout has not set its height yet.
-    if (QLayout* layout = moreButtons->layout())
-        layout->activate();
     const int r = geometry().right();
-    const int ph = moreButtons->height();
-    int x;
-    int y;
-    if (ui->CTitleBar->moveDisabled) {
-        x = r + 299;
-        y = mapToGlobal(QPoint(0, 0)).y() + ui->frame->y() + ui->btn_tTop->y() - ph + ui->btn_tTop->height();
-    } else {
-        x = r;
-        y = ui->btn_tTop->mapToGlobal(QPoint(0, 0)).y() - ph + ui->btn_tTop->height();
-    }
-    moreButtons->move(x, y);
+    const auto place = [this, r](int ph) {
+        if (ui->CTitleBar->moveDisabled)
+            moreButtons->move(r + 299, mapToGlobal(QPoint(0, 0)).y() + ui->frame->y() + ui->btn_tTop->y() -
+                                           ph + ui->btn_tTop->height());
+        else
+            moreButtons->move(r, ui->btn_tTop->mapToGlobal(QPoint(0, 0)).y() - ph + ui->btn_tTop->height());
+    };
+    place(moreButtons->height());
     moreButtons->show();
+}
+
+bool ControlWindowDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == moreButtons && e->type() == QEvent::Resize && moreButtons->isVisible())
+        placeMoreButtons();
+    return QDialog::eventFilter(watched, e);
 }
 
 void ControlWindowDialog::resizeSlot(int)
