@@ -635,13 +635,16 @@ void TestControlWindow::screenshotsPortraitLandscape()
     QTRY_VERIFY(dialog->moreButtonsPanel()->isVisible());
     QVERIFY(dialog->grab().save(shotDir + QStringLiteral("/extra_buttons.png")));
     QVERIFY(dialog->moreButtonsPanel()->grab().save(shotDir + QStringLiteral("/extra_buttons_panel.png")));
-    // The panel is a window of its own: the screen shows both.
+    // The panel is a window of its own: the screen shows both, its bottom level with the "more" button.
     const QRect both = dialog->frameGeometry().united(dialog->moreButtonsPanel()->frameGeometry());
     QTest::qWait(300);
     QVERIFY(QGuiApplication::primaryScreen()
                 ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
                 .save(shotDir + QStringLiteral("/extra_buttons_screen.png")));
     QCOMPARE(dialog->moreButtonsPanel()->x(), dialog->geometry().right());
+    MyButton* more = dialog->form()->btn_tTop;
+    QCOMPARE(dialog->moreButtonsPanel()->geometry().bottom(),
+             more->mapToGlobal(QPoint(0, more->height() - 1)).y());
     // Landscape: the right click turns the picture.
     QTest::mouseClick(dialog->form()->btn_clockwise, Qt::RightButton);
     QCOMPARE(dialog->currentRotation(), 270);

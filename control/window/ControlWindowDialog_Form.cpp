@@ -47,6 +47,8 @@ void ControlWindowDialog::initUI()
     moreButtons->hide();
     // Its bottom stays level with btn_tTop when its layout changes its height.
     moreButtons->installEventFilter(this);
+    // The tool column re-lays itself out later than the window's own events (btn_wifi shown or hidden).
+    ui->btn_tTop->installEventFilter(this);
     connect(moreButtons, &MoreButtons::sigLast, this, [this] { switchPhone(false); });
     connect(moreButtons, &MoreButtons::sigNext, this, [this] { switchPhone(true); });
 
@@ -227,7 +229,9 @@ void ControlWindowDialog::placeMoreButtons()
 
 bool ControlWindowDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == moreButtons && e->type() == QEvent::Resize && moreButtons->isVisible())
+    const bool panelResized = watched == moreButtons && e->type() == QEvent::Resize;
+    const bool buttonMoved = watched == ui->btn_tTop && e->type() == QEvent::Move;
+    if ((panelResized || buttonMoved) && moreButtons->isVisible())
         placeMoreButtons();
     return QDialog::eventFilter(watched, e);
 }
