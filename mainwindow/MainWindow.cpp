@@ -6,6 +6,7 @@
 #include "cloud/WebViewSetup.h"
 #include "control/clipboard/ClipMonitor.h"
 #include "control/clipboard/Clips.h"
+#include "control/window/ControlWindowDialog.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
@@ -85,12 +86,22 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     settingDialog = new Setting(this);
     connect(ui->pushButton_globalSet, &QPushButton::clicked, settingDialog, &QWidget::show);
 
+    // Shown once off screen so that its form is laid out before the first phone.
+    controlDialog = new ControlWindowDialog(this, false);
+    controlDialog->move(-1000, -1000);
+    controlDialog->show();
+    controlDialog->setMinimumSize(352, 698);
+    controlDialog->resize(352, 698);
+    controlDialog->hide();
+    controlDialog->moveToCenter();
+
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
     // A rejected login starts nothing: no registry, thread or listener, so no
     // request goes out with an empty token before the process ends.
     if (!loginRejected)
         initFunctions();
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
+    ui->graphicsView_table->mainRender = controlDialog->getControlRender();
 
     if (showMax.get())
         showMaximized();

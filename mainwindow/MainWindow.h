@@ -17,6 +17,7 @@ class FixDpi;
 class FixSn;
 class HttpServer;
 class Clips;
+class ControlWindowDialog;
 class Login;
 class MainWindowForm;
 class OnlinContact;
@@ -49,6 +50,8 @@ public:
     // The latest counts from the poll (online, maintenance, expiring) and the registry.
     int onlineCount() const { return cloudOnline; }
     int totalDevices() const { return devTotal; }
+    ControlWindowDialog* mainControlWindow() const { return controlDialog; }
+    Clips* pasteWindow() const { return clips; }
 
 public slots:
     void readPendingDatagrams();
@@ -109,8 +112,6 @@ private:
     Setting* settingDialog = nullptr;
     // The add-cloud-phone cover over the grid; null until the covers exist.
     QWidget* cover2 = nullptr;
-    // The main control window; null until it exists, and every reader checks.
-    ControlWindowDialog* controlDialog = nullptr;
     Login* login = nullptr;
     FixSn* fixSnDialog = nullptr;
     FixDpi* fixDpiDialog = nullptr;
@@ -130,6 +131,8 @@ private:
     QThread* deviceThread = nullptr;
     // The paste window: a top-level window without parent, hidden until a paste is asked for.
     Clips* clips = nullptr;
+    // The main control window: the main render of the tile grid.
+    ControlWindowDialog* controlDialog = nullptr;
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

@@ -4,11 +4,14 @@
 // in. Windows made here are never destroyed: the destructor ends the process.
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
+#include "control/ControlRender.h"
 #include "control/clipboard/ClipMonitor.h"
 #include "control/clipboard/Clips.h"
+#include "control/window/ControlWindowDialog.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SessionGlobals.h"
 #include "mainwindow/MainWindow.h"
+#include "phoneview/grid/PhonePanel.h"
 #include "tests/support/SimCloud.h"
 
 #include <QApplication>
@@ -55,6 +58,7 @@ private slots:
     void raiseBringsTheWindowBack();
     void localListenersAnswer();
     void devicesFromThePoll();
+    void mainControlWindowIsTheGridsRender();
     void signInThroughTheLoginPage();
     void cleanupTestCase();
 
@@ -156,6 +160,20 @@ void TestMainWindow::devicesFromThePoll()
     QCOMPARE(
         sim.requests(QStringLiteral("/api/user/GetDevicesList")).at(0).toObject().value("body").toString(),
         "token=" + sessionToken.get());
+}
+
+// The main control window is made hidden, as a child, and is the grid's main render.
+void TestMainWindow::mainControlWindowIsTheGridsRender()
+{
+    QVERIFY(signedInWindow);
+    ControlWindowDialog* control = signedInWindow->mainControlWindow();
+    QVERIFY(control);
+    QVERIFY(!control->isMulit());
+    QVERIFY(!control->isVisible());
+    QCOMPARE(control->parentWidget(), signedInWindow);
+    auto* grid = signedInWindow->findChild<PhonePanel*>();
+    QVERIFY(grid);
+    QCOMPARE(grid->mainRender, control->getControlRender());
 }
 
 void TestMainWindow::signInThroughTheLoginPage()

@@ -7,6 +7,7 @@
 // then destroyed. Windows made here are never destroyed: the destructor ends
 // the process.
 #include "cloud/WSNotice.h"
+#include "control/window/ControlWindowDialog.h"
 #include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
 #include "foundation/SessionGlobals.h"
@@ -30,15 +31,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
-
-// Stands in for the control window: the page slot knows it by its class name.
-class ControlWindowDialog : public QDialog {
-    Q_OBJECT
-public:
-    using QDialog::QDialog;
-signals:
-    void newPhoneSig(QString id);
-};
 
 namespace {
 
@@ -369,7 +361,7 @@ void TestServicePages::homeLinkClosesTheView()
 
 void TestServicePages::newMachineFromAControlWindowThenDestroyed()
 {
-    auto* control = new ControlWindowDialog(window);
+    auto* control = new ControlWindowDialog(window, true);
     control->setWindowTitle(QStringLiteral("control"));
     control->show();
     connect(control, &ControlWindowDialog::newPhoneSig, window, &MainWindow::NewSpecPhone);

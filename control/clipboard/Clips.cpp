@@ -6,6 +6,8 @@
 #include "control/clipboard/ClipSta.h"
 #include "control/clipboard/CodeEditor.h"
 #include "control/clipboard/PanelStyleSheet.h"
+// Its header only: the window is used as the QWidget it is.
+#include "control/window/ControlWindowDialog.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/TitleBar.h"
 
@@ -266,4 +268,25 @@ void Clips::openDevs()
     clipDevs->setFocus();
     clipDevs->move(QCursor::pos());
     clipDevs->updateList(targets);
+}
+
+void Clips::placeBeside(QWidget* window)
+{
+    move(window->x() + window->width(), window->y() + window->height() / 2 - height() / 2);
+}
+
+void Clips::PosMove()
+{
+    // By class name: the control window's library builds on this one.
+    QObject* from = sender();
+    if (!from || !from->inherits("ControlWindowDialog"))
+        return;
+    placeBeside(static_cast<QWidget*>(from));
+    raise();
+}
+
+void Clips::PosMoveC(ControlWindowDialog* window)
+{
+    if (window)
+        placeBeside(window);
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class ClipDevs;
+class ControlWindowDialog;
 class ClipSta;
 class CodeEditor;
 class QFrame;
@@ -76,11 +77,16 @@ public slots:
     void closeFrame();
     void refreshDisFrame();
     void clear();
+    // Beside the control window that sent the move, raised.
+    void PosMove();
+    // Beside the given control window, not raised.
+    void PosMoveC(ControlWindowDialog* window);
 
 private:
     void setupForm();
     void openDevs();
     void setWidth(int width);
+    void placeBeside(QWidget* window);
     // One target: its tile takes the text or not.
     static CliResult pasteTo(const QSharedPointer<Device::DevicePhone>& device, const QString& text);
     void showResults(const QList<CliResult>& results);

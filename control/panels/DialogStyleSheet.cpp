@@ -60,28 +60,3 @@ QCheckBox::indicator:checked{background-color:#409EFF;}
 QRadioButton::indicator:checked{background-color:#409EFF;}
 )");
 }
-
-QString panelStyleSheet()
-{
-    return QStringLiteral(R"(QWidget{
-font-family:"微软雅黑";
-background-color:#F6FAFF;
-}
-QFrame#frame{border:1px solid #808080;}
-QTableWidget{
-border:none;
-background-color:#FFFFFF;
-selection-background-color:#409EFF;
-selection-color:#FFFFFF;
-}
-QMenu{
-background-color:#F6FAFF;
-border:1px solid #409EFF;
-}
-QMenu::item{
-padding:6px 24px 6px 24px;
-color:#409EFF;
-}
-QMenu::item:selected{background-color:#409EFF;color:#F6FAFF;}
-)");
-}

@@ -1,0 +1,123 @@
+#include "control/window/NewPhoneDlg.h"
+
+#include "foundation/SharedConstants.h"
+#include "foundation/widgets/TitleBar.h"
+
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTextDocument>
+
+namespace {
+const char dialogStyle[] =
+    "QDialog#Dialog{border:1px solid #808080;}\n"
+    "QWidget{font-family:\"微软雅黑\";background:#F6FAFF;}\n"
+    "QPushButton{background-color:#409EFF;font:bold 14px;border-style:outset;color:white;}\n"
+    "QPushButton:hover{background-color:#52B1FF;}\n"
+    "QPushButton:pressed{background-color:#3889DE;}\n"
+    "QComboBox{border:1px solid #409EFF;border-radius:2px;padding:1px 18px 1px 3px;min-width:6em;"
+    "background:white;color:black;}\n"
+    "QComboBox:hover{background:#F0F0F0;}\n"
+    "QComboBox::drop-down{width:15px;border-left:1px solid #409EFF;border-top-right-radius:3px;"
+    "border-bottom-right-radius:3px;}\n"
+    "QComboBox QAbstractItemView{border:1px solid #409EFF;border-radius:3px;background:white;"
+    "selection-background-color:#409EFF;selection-color:white;}\n"
+    "QMenu{background:#F6FAFF;border:1px solid #409EFF;border-radius:4px;}\n"
+    "QMenu::item{padding:10px 24px 10px 24px;background:transparent;color:#409EFF;height:10px;}\n"
+    "QMenu::item:hover{background:#F6FAFF;}\n"
+    "QMenu::item:selected{background:#409EFF;color:#F6FAFF;}\n"
+    "QCheckBox:checked,QRadioButton:checked{color:#409EFF;}\n";
+} // namespace
+
+NewPhoneDlg::NewPhoneDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    resize(456, 210);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setStyleSheet(QString::fromUtf8(dialogStyle));
+
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 20);
+    title = new TitleBar(this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFixedHeight(39);
+    title->window = this;
+    title->closeOnly = true;
+    title->initControlBtn(titleIconMin, titleIconMax, titleIconRestore, titleIconClose, {});
+    title->title = QStringLiteral("一键新机");
+    title->resize(width() - 2, 39);
+    grid->addWidget(title, 0, 0);
+
+    label_content = new QLabel(this);
+    label_content->setObjectName(QStringLiteral("label_content"));
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPointSize(11);
+    label_content->setFont(font);
+    label_content->setContentsMargins(9, 0, 9, 0);
+    label_content->setWordWrap(true);
+    grid->addWidget(label_content, 1, 0);
+    grid->setRowStretch(1, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    btn_rand = new QPushButton(QStringLiteral("随机修改机型"), this);
+    btn_rand->setObjectName(QStringLiteral("btn_rand"));
+    btn_rand->setMinimumSize(100, 32);
+    row->addWidget(btn_rand);
+    row->addItem(new QSpacerItem(10, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    btn_spec = new QPushButton(QStringLiteral("指定修改机型"), this);
+    btn_spec->setObjectName(QStringLiteral("btn_spec"));
+    btn_spec->setMinimumSize(100, 32);
+    row->addWidget(btn_spec);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->setStretch(0, 10);
+    row->setStretch(2, 5);
+    row->setStretch(4, 10);
+    grid->addLayout(row, 2, 0);
+
+    connect(btn_rand, &QPushButton::clicked, this, &NewPhoneDlg::onRandClicked);
+    connect(btn_spec, &QPushButton::clicked, this, &NewPhoneDlg::onSpecClicked);
+}
+
+int NewPhoneDlg::ask(QWidget* parent, QString windowTitle, QString content)
+{
+    NewPhoneDlg dialog(parent);
+    dialog.setWindowTitle(windowTitle);
+    dialog.setContentText(content);
+    return dialog.exec();
+}
+
+int NewPhoneDlg::exec()
+{
+    result = 1;
+    setWindowModality(Qt::WindowModal);
+    show();
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return result;
+}
+
+void NewPhoneDlg::setContentText(QString text)
+{
+    label_content->setTextFormat(Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText);
+    label_content->setText(text);
+}
+
+void NewPhoneDlg::onRandClicked()
+{
+    result = 2;
+    close();
+}
+
+void NewPhoneDlg::onSpecClicked()
+{
+    result = 3;
+    close();
+}
