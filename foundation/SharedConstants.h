@@ -16,8 +16,8 @@ QString cloudApiBaseUrl();     // CLOUD_API_BASE_URL
 QString tokenServiceBaseUrl(); // TOKEN_SERVICE_BASE_URL
 QString mapApiKey();           // MAP_API_KEY
 // The object storage's form upload, a whole address with its path.
-QString storageUploadUrl(); // STORAGE_UPLOAD_URL
-QString mapServiceBaseUrl();   // MAP_SERVICE_BASE_URL: where the map page loads its map script
+QString storageUploadUrl();  // STORAGE_UPLOAD_URL
+QString mapServiceBaseUrl(); // MAP_SERVICE_BASE_URL: where the map page loads its map script
 // Opened in the user's browser, never called as a web API.
 QString adbTutorialUrl(); // ADB_TUTORIAL_URL
 

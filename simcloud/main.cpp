@@ -6,8 +6,8 @@
 #include "simcloud/Fixture.h"
 #include "simcloud/ServicePages.h"
 #include "simcloud/SimService.h"
-#include "simcloud/TransferArea.h"
 #include "simcloud/ToolAreas.h"
+#include "simcloud/TransferArea.h"
 #include "simcloud/phones/PhoneFarm.h"
 
 #include <QGuiApplication>
