@@ -1,6 +1,6 @@
 #include "cloud/GroupSync.h"
 
-#include "cloud/HttpTransport.h"
+#include "foundation/HttpTransport.h"
 #include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SettingsArrays.h"

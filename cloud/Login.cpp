@@ -2,7 +2,7 @@
 
 #include "cloud/AccountInfo.h"
 #include "cloud/GroupSync.h"
-#include "cloud/HttpTransport.h"
+#include "foundation/HttpTransport.h"
 #include "cloud/WebViewSetup.h"
 #include "foundation/CloudApi.h"
 #include "foundation/ProcessEnd.h"

@@ -1,6 +1,7 @@
 #include "device/ConnectInfo.h"
 
 #include "foundation/CloudApi.h"
+#include "foundation/HttpTransport.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
 
@@ -13,27 +14,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 namespace Device {
 
 namespace {
-
-// A connect-information reply is a few hundred bytes.
-constexpr int maxReplyBytes = 1024 * 1024;
-
-struct BoundedBuffer {
-    QByteArray bytes;
-};
-
-std::size_t writeBounded(char* data, std::size_t size, std::size_t count, void* userData)
-{
-    auto* buffer = static_cast<BoundedBuffer*>(userData);
-    const std::size_t bytes = size * count;
-    if (buffer->bytes.size() + qint64(bytes) > maxReplyBytes)
-        return 0;
-    return curlWriteToString(data, size, count, &buffer->bytes);
-}
 
 bool isHost(const QString& text)
 {
@@ -59,27 +42,6 @@ int portOf(const QJsonValue& value)
 }
 
 } // namespace
-
-QString httpGetCurl(const QString& url, int timeoutMs)
-{
-    ensureCurlInitialised();
-    CURL* curl = curl_easy_init();
-    if (!curl)
-        return QString();
-    const QByteArray urlBytes = url.toUtf8();
-    BoundedBuffer buffer;
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBounded);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    const CURLcode result = curl_easy_perform(curl);
-    // The address carries the server token: only curl's text goes to the log.
-    if (result != CURLE_OK)
-        qDebug().noquote().nospace() << "curl_easy_perform() failed: " << curl_easy_strerror(result) << '\n';
-    curl_easy_cleanup(curl);
-    return QString::fromUtf8(buffer.bytes);
-}
 
 bool parseConnectInfo(const QByteArray& reply, QString& connectText)
 {

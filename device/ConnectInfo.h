@@ -26,7 +26,4 @@ bool parseConnectInfo(const QByteArray& reply, QString& connectText);
 // the message or the error text.
 bool reportScreenCast(std::mutex* mutex, const QString& deviceId, QString& result, bool withType);
 
-// The body of a GET, whatever its status; empty on a transport failure.
-QString httpGetCurl(const QString& url, int timeoutMs);
-
 } // namespace Device

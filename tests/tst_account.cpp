@@ -3,7 +3,7 @@
 // does to "set_cloud.ini".
 #include "cloud/AccountInfo.h"
 #include "cloud/GroupSync.h"
-#include "cloud/HttpTransport.h"
+#include "foundation/HttpTransport.h"
 #include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
 #include "tests/support/SimCloud.h"

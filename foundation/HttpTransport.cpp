@@ -1,4 +1,4 @@
-#include "cloud/HttpTransport.h"
+#include "foundation/HttpTransport.h"
 
 #include "foundation/CloudApi.h"
 #include "foundation/CurlBounds.h"
