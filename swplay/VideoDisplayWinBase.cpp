@@ -114,8 +114,13 @@ bool VideoDisplayWinBase::storePicture(const AVFrame* frame, int64_t captureUs,
     int width = dst ? packedWidth(dst) : frame->width;
     int height = dst ? packedHeight(dst) : frame->height;
     setSrcSize(frame->width, frame->height);
+    const size_t pixels = size_t(width) * size_t(height);
+    // A stream starts at the phone's full size and then shrinks to the tile's:
+    // give back what the start size held instead of keeping it for the stream's life.
+    if (d->back.capacity() > 2 * pixels + 4096)
+        std::vector<uint32_t>().swap(d->back);
     try {
-        d->back.resize(size_t(width) * size_t(height));
+        d->back.resize(pixels);
     } catch (const std::bad_alloc&) {
         d->back.clear();
         d->back.shrink_to_fit();
