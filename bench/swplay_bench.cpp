@@ -283,6 +283,10 @@ struct DecodeResult {
     double libraryDecodeOnlyFps = 0;
     double ffmpegFps = 0;
     double ffmpegRealFps = 0;
+    // CPU time per picture: the library's whole process, and ffmpeg decoding
+    // and converting to BGRA (0xAARRGGBB in memory) on one thread.
+    double pipelineCpuUs = 0;
+    double ffmpegBgraCpuUs = 0;
     double ratio = 0;
     bool ffmpegRan = false;
 };
@@ -317,10 +321,11 @@ public:
 
 // The library's own path: its decode thread and its render thread, which
 // converts into the display. Packets go in as fast as the decoder takes them.
-double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converted)
+double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converted, double& cpuUs)
 {
     double best = 0;
     {
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         CountingDisplay display;
         display.setDstFormat(-1, 720, 1280, 0);
         swplay::VideoPipeline pipeline(&display);
@@ -342,6 +347,8 @@ double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converte
         pipeline.stop();
         converted = display.frames;
         best = std::max(best, display.frames / t);
+        if (display.frames > 0)
+            cpuUs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1e6 / display.frames;
     }
     return best;
 }
@@ -385,9 +392,14 @@ DecodeResult runDecode(std::string& ffmpegCommand)
     // ffmpeg's start-up (probing, opening) is taken out: a run of one frame is subtracted.
     const std::string oneFrame =
         "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -frames:v 1 -f null -";
+    const std::string bgra =
+        "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -pix_fmt bgra -f null -";
     // Rounds interleaved, best of each, so that a busy moment of the machine hits all alike.
     for (int round = 0; round < 7; ++round) {
-        r.pipelineFps = std::max(r.pipelineFps, pipelineFps(units, r.pipelineFrames));
+        double cpuUs = 0;
+        r.pipelineFps = std::max(r.pipelineFps, pipelineFps(units, r.pipelineFrames, cpuUs));
+        if (cpuUs > 0)
+            r.pipelineCpuUs = r.pipelineCpuUs > 0 ? std::min(r.pipelineCpuUs, cpuUs) : cpuUs;
         r.libraryFps = std::max(r.libraryFps, libraryFps(units, true, r.frames));
         int decodedOnly = 0;
         r.libraryDecodeOnlyFps = std::max(r.libraryDecodeOnlyFps, libraryFps(units, false, decodedOnly));
@@ -396,6 +408,11 @@ DecodeResult runDecode(std::string& ffmpegCommand)
             r.ffmpegRan = true;
             r.ffmpegFps = std::max(r.ffmpegFps, (r.frames - 1) / (cpu - cpu1));
             r.ffmpegRealFps = std::max(r.ffmpegRealFps, (r.frames - 1) / std::max(1e-6, real - real1));
+            double cpuB, realB;
+            if (runFfmpeg(bgra, cpuB, realB) && cpuB > cpu1) {
+                const double us = (cpuB - cpu1) * 1e6 / (r.frames - 1);
+                r.ffmpegBgraCpuUs = r.ffmpegBgraCpuUs > 0 ? std::min(r.ffmpegBgraCpuUs, us) : us;
+            }
         }
     }
     r.ratio = r.ffmpegFps > 0 ? r.pipelineFps / r.ffmpegFps : 0;
@@ -445,6 +462,8 @@ void BM_DecodeConvert720p(benchmark::State& state)
     state.counters["decode_only_fps"] = decode.libraryDecodeOnlyFps;
     state.counters["ffmpeg_fps"] = decode.ffmpegFps;
     state.counters["ratio"] = decode.ratio;
+    state.counters["cpu_us_per_picture"] = decode.pipelineCpuUs;
+    state.counters["ffmpeg_bgra_cpu_us"] = decode.ffmpegBgraCpuUs;
 }
 
 const char* verdict(bool ok)
@@ -481,8 +500,16 @@ void printSummary()
                     "", "");
         std::printf("%-46s %12.0f %14s %5s\n", "decode 720x1280, ffmpeg -threads 1 (fps)", decode.ffmpegFps,
                     "", "");
-        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg", decode.ratio, ">= 0.80",
-                    verdict(decode.ratio >= 0.8));
+        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg", decode.ratio, ">= 0.90",
+                    verdict(decode.ratio >= 0.9));
+        std::printf("%-46s %12.0f %14s %5s\n", "library: process CPU per picture (us)", decode.pipelineCpuUs,
+                    "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "ffmpeg -threads 1 -pix_fmt bgra: CPU (us)",
+                    decode.ffmpegBgraCpuUs, "", "");
+        const double cpuRatio =
+            decode.ffmpegBgraCpuUs > 0 ? decode.pipelineCpuUs / decode.ffmpegBgraCpuUs : 0;
+        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg bgra, CPU per picture", cpuRatio, "<= 1.00",
+                    verdict(cpuRatio > 0 && cpuRatio <= 1.0));
         std::printf("(%d recorded frames, %d converted by the pipeline; ffmpeg: %s)\n", decode.frames,
                     decode.pipelineFrames, ffmpegCommand.c_str());
     }

@@ -1,5 +1,7 @@
 #include "foundation/GraphicsSetup.h"
 
+#include "platform/MemorySetup.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSurfaceFormat>
@@ -14,6 +16,8 @@ void configureGraphicsBeforeApplication()
     // hardware drivers never read the variable.
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "0");
+    // Each tile's stream and view hold large blocks on several threads.
+    platform::returnLargeBlocksToSystem();
     // OpenGL ES is the original platform's choice (through ANGLE). Under X11,
     // Mesa gives desktop OpenGL through GLX, and the views' shaders are written
     // for both, so desktop OpenGL 2.0 is asked for here.

@@ -34,7 +34,7 @@ struct VideoDisplayWinBase::Impl {
     int frameHeight = 0;         // guarded by bufferMutex
     bool havePic = false;        // guarded by bufferMutex
     int64_t captureUs = 0;       // guarded by bufferMutex
-    std::vector<uint32_t> back;  // render thread only
+    std::vector<uint32_t> back;  // the pipeline's thread filling the buffer only
     std::atomic<uint64_t> dstSize{0};
     std::atomic<uint64_t> srcSize{0};
 };
@@ -98,6 +98,13 @@ void VideoDisplayWinBase::onFrameReady() {}
 void VideoDisplayWinBase::touchReferenceSize(int& width, int& height)
 {
     uint64_t s = d->srcSize;
+    width = packedWidth(s);
+    height = packedHeight(s);
+}
+
+void VideoDisplayWinBase::dstSize(int& width, int& height) const
+{
+    const uint64_t s = d->dstSize;
     width = packedWidth(s);
     height = packedHeight(s);
 }
