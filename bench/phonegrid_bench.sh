@@ -37,14 +37,16 @@ cd "$work"
 ticks=$(getconf CLK_TCK)
 
 # One run of PROGRAM with the demo's arguments; its table row gets two more
-# cells: the client's CPU (user + system over its life, in % of one core) and
-# its resident memory at the end of the measurement (the last sample, MB).
+# cells: the client's CPU (user + system over its life up to the row, in % of
+# one core) and its resident memory when it prints the row, i.e. with every
+# tile still live after the measurement (MB; the last sample before it).
 run_one() {
     local program=$1
     shift
     local out=$work/out.$$
     "$program" "$@" --measure "$seconds" --latency --size 2540x1400 >"$out" 2>/dev/null &
-    local pid=$! rss=0 cpu=0 start=$SECONDS now=0
+    local pid=$! rss=0 cpu=0 start now=0
+    start=$(date +%s.%N)
     while kill -0 "$pid" 2>/dev/null; do
         if [ -r "/proc/$pid/status" ]; then
             local r c
@@ -53,10 +55,12 @@ run_one() {
             if [ -n "$r" ] && [ -n "$c" ]; then
                 rss=$r
                 cpu=$c
-                now=$((SECONDS - start))
+                now=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
             fi
         fi
-        sleep 1
+        # The row comes after the measurement, just before the tiles are torn down.
+        grep -q '^| [0-9]' "$out" 2>/dev/null && break
+        sleep 0.2
     done
     wait "$pid" || true
     local header=0

@@ -162,6 +162,7 @@ struct StreamResult {
     double fps = 0; // per stream, on average
     double latencyMedianMs = 0;
     double latencyP95Ms = 0;
+    double latencyP99Ms = 0;
     double cpuUsPerFrame = 0;
     int behind = 0;
     int lost = 0;
@@ -214,6 +215,7 @@ StreamResult runStreams(int n, int width, int height, int fps, int kbps)
     r.fps = r.frames / r.seconds / n;
     r.latencyMedianMs = percentile(all, 0.5);
     r.latencyP95Ms = percentile(all, 0.95);
+    r.latencyP99Ms = percentile(all, 0.99);
     r.cpuUsPerFrame = r.frames ? cpu * 1e6 / r.frames : 0;
     streams.clear();
     for (int i = 0; i < n; ++i)
@@ -432,6 +434,7 @@ void setStreamCounters(benchmark::State& state, const StreamResult& r)
     state.counters["min_fps"] = r.minFps;
     state.counters["lat_median_ms"] = r.latencyMedianMs;
     state.counters["lat_p95_ms"] = r.latencyP95Ms;
+    state.counters["lat_p99_ms"] = r.latencyP99Ms;
     state.counters["cpu_us_per_frame"] = r.cpuUsPerFrame;
     state.counters["behind"] = r.behind;
 }
@@ -482,6 +485,8 @@ void printSummary()
                     big.latencyMedianMs, "", "");
         std::printf("%-46s %12.1f %14s %5s\n", "1 phone 720x1280@30: latency p95 (ms)", big.latencyP95Ms,
                     "< 20", verdict(big.latencyP95Ms < 20));
+        std::printf("%-46s %12.1f %14s %5s\n", "1 phone 720x1280@30: latency p99 (ms)", big.latencyP99Ms, "",
+                    "");
     }
     for (const StreamResult& r : small) {
         char name[64];
