@@ -102,6 +102,13 @@ void VideoDisplayWinBase::touchReferenceSize(int& width, int& height)
     height = packedHeight(s);
 }
 
+void VideoDisplayWinBase::dstSize(int& width, int& height) const
+{
+    const uint64_t s = d->dstSize;
+    width = packedWidth(s);
+    height = packedHeight(s);
+}
+
 void VideoDisplayWinBase::setSrcSize(int width, int height)
 {
     d->srcSize = packSize(width, height);

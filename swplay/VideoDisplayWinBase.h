@@ -1,7 +1,7 @@
 #pragma once
 // A display that keeps the newest picture of the phone in a frame buffer of
 // 32-bit 0xAARRGGBB pixels (rows unpadded) at the size set by setDstFormat.
-// The library's decode thread (its render thread after a slow hook, one at
+// The library's render thread (the decode thread for small pictures, one at
 // a time) fills the buffer and then calls render() and onFrameReady(); readers take
 // lockFrameBuffer/unlockFrameBuffer around the buffer (a plain, non-recursive mutex). Size setters may be
 // called from any thread.
@@ -49,6 +49,8 @@ protected:
 private:
     friend class swplay::VideoPipeline;
     void setSrcSize(int width, int height);
+    // The size set by setDstFormat, 0 x 0 for the video's own.
+    void dstSize(int& width, int& height) const;
     // Converts frame into the buffer; false when it could not (the buffer keeps the old picture).
     bool storePicture(const AVFrame* frame, int64_t captureUs, swplay::FrameConverter& converter);
 

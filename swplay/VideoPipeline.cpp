@@ -26,9 +26,10 @@ constexpr int kMaxPacketsWithoutPicture = 30;
 constexpr int kMaxDecodeErrorsInARow = 10;
 // Key frames of a picture beyond any phone screen: a few in a row end the stream.
 constexpr int kMaxRefusedInARow = 3;
-// Pictures are converted on the decode thread while the display's last one
-// took no longer than this: a slow hook runs on the render thread, where it
-// only makes pictures drop.
+// Pictures up to this many pixels (in and out) are converted on the decode thread.
+constexpr long long kInlinePixels = 288 * 512;
+// ... while the display's last picture took no longer than this: a slow hook
+// runs on the render thread, where it only makes pictures drop.
 constexpr int64_t kInlineBudgetUs = 4000;
 } // namespace
 
@@ -176,9 +177,13 @@ void VideoPipeline::publish(AVFrame* frame, uint64_t number)
     slotCv_.notify_one();
 }
 
-bool VideoPipeline::convertsOnDecodeThread() const
+bool VideoPipeline::convertsOnDecodeThread(const AVFrame* frame) const
 {
-    return lastPresentUs_ <= kInlineBudgetUs;
+    int width = 0;
+    int height = 0;
+    display_->dstSize(width, height);
+    const long long out = width > 0 ? (long long)width * height : (long long)frame->width * frame->height;
+    return (long long)frame->width * frame->height <= kInlinePixels && out <= kInlinePixels;
 }
 
 void VideoPipeline::presentLocked(AVFrame* frame, uint64_t number, FrameConverter& converter)
@@ -209,7 +214,7 @@ void VideoPipeline::decodeLoop()
     uint64_t number = 0;
     auto onFrame = [this, &converter, &number](AVFrame* f) {
         ++number;
-        if (!convertsOnDecodeThread()) {
+        if (!convertsOnDecodeThread(f) || lastPresentUs_ > kInlineBudgetUs) {
             publish(f, number);
             return;
         }
@@ -220,7 +225,7 @@ void VideoPipeline::decodeLoop()
             return;
         }
         {
-            // A picture still waiting for the render thread is older than this one.
+            // A larger picture still waiting for the render thread is older than this one.
             std::lock_guard<std::mutex> lock(slotMutex_);
             if (slotFull_) {
                 av_frame_unref(slot_);

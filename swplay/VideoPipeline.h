@@ -1,12 +1,12 @@
 #pragma once
 // The player's video path: a decode thread decodes every packet of the
-// session and, while the display's frame hook is quick, converts each
-// picture into the display and calls the hook itself: handing the picture to
-// a second core costs more than converting it (the decoder then works in
-// memory the other core has cached). Once a hook is slow, pictures go to a
-// render thread through a slot that keeps only the newest, so a slow hook
-// only makes pictures drop; a slow decoder makes the packet queue drop to
-// the next key frame.
+// session, keeps only the newest picture in one slot, and a render thread
+// converts that picture into the display and calls its frame hook. A slow
+// hook only makes pictures drop; a slow decoder makes the packet queue drop
+// to the next key frame. A small picture (a tile's) is converted and handed
+// to the hook on the decode thread itself while the hook is quick: waking
+// the render thread and reading the picture on another core costs more than
+// converting it.
 // queueMutex_ guards the packet queue, slotMutex_ the picture slot and its
 // number, controlMutex_ the session pointer, presentMutex_ the display's
 // buffer filling, its hooks and the number of the picture shown last.
@@ -62,7 +62,7 @@ private:
     // Under presentMutex_: converts into the display and calls its hooks
     // unless a newer picture is shown already; times it.
     void presentLocked(AVFrame* frame, uint64_t number, swplay::FrameConverter& converter);
-    bool convertsOnDecodeThread() const;
+    bool convertsOnDecodeThread(const AVFrame* frame) const;
     void failStream(uint64_t generation, const char* why);
     void requestKeyframe();
 
