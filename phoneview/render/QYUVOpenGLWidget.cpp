@@ -1,6 +1,5 @@
 #include "phoneview/render/QYUVOpenGLWidget.h"
 
-#include <QGraphicsProxyWidget>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMutexLocker>
@@ -313,12 +312,6 @@ void QYUVOpenGLWidget::updateImage(const QImage& image)
 {
     if (image.isNull() || !m_frameSize.isValid())
         return;
-    // On a tile the scene reads the view back through its proxy whenever the
-    // area is repainted; cached, it reads it only after a new picture.
-    if (QGraphicsProxyWidget* item = graphicsProxyWidget()) {
-        if (item->cacheMode() == QGraphicsItem::NoCache)
-            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-    }
     if (!m_glReady) {
         m_pendingImage = image;
         return;
