@@ -162,6 +162,7 @@ struct StreamResult {
     double fps = 0; // per stream, on average
     double latencyMedianMs = 0;
     double latencyP95Ms = 0;
+    double latencyP99Ms = 0;
     double cpuUsPerFrame = 0;
     int behind = 0;
     int lost = 0;
@@ -214,6 +215,7 @@ StreamResult runStreams(int n, int width, int height, int fps, int kbps)
     r.fps = r.frames / r.seconds / n;
     r.latencyMedianMs = percentile(all, 0.5);
     r.latencyP95Ms = percentile(all, 0.95);
+    r.latencyP99Ms = percentile(all, 0.99);
     r.cpuUsPerFrame = r.frames ? cpu * 1e6 / r.frames : 0;
     streams.clear();
     for (int i = 0; i < n; ++i)
@@ -283,6 +285,10 @@ struct DecodeResult {
     double libraryDecodeOnlyFps = 0;
     double ffmpegFps = 0;
     double ffmpegRealFps = 0;
+    // CPU time per picture: the library's whole process, and ffmpeg decoding
+    // and converting to BGRA (0xAARRGGBB in memory) on one thread.
+    double pipelineCpuUs = 0;
+    double ffmpegBgraCpuUs = 0;
     double ratio = 0;
     bool ffmpegRan = false;
 };
@@ -317,10 +323,11 @@ public:
 
 // The library's own path: its decode thread and its render thread, which
 // converts into the display. Packets go in as fast as the decoder takes them.
-double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converted)
+double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converted, double& cpuUs)
 {
     double best = 0;
     {
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         CountingDisplay display;
         display.setDstFormat(-1, 720, 1280, 0);
         swplay::VideoPipeline pipeline(&display);
@@ -342,6 +349,8 @@ double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converte
         pipeline.stop();
         converted = display.frames;
         best = std::max(best, display.frames / t);
+        if (display.frames > 0)
+            cpuUs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1e6 / display.frames;
     }
     return best;
 }
@@ -385,9 +394,14 @@ DecodeResult runDecode(std::string& ffmpegCommand)
     // ffmpeg's start-up (probing, opening) is taken out: a run of one frame is subtracted.
     const std::string oneFrame =
         "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -frames:v 1 -f null -";
+    const std::string bgra =
+        "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -pix_fmt bgra -f null -";
     // Rounds interleaved, best of each, so that a busy moment of the machine hits all alike.
     for (int round = 0; round < 7; ++round) {
-        r.pipelineFps = std::max(r.pipelineFps, pipelineFps(units, r.pipelineFrames));
+        double cpuUs = 0;
+        r.pipelineFps = std::max(r.pipelineFps, pipelineFps(units, r.pipelineFrames, cpuUs));
+        if (cpuUs > 0)
+            r.pipelineCpuUs = r.pipelineCpuUs > 0 ? std::min(r.pipelineCpuUs, cpuUs) : cpuUs;
         r.libraryFps = std::max(r.libraryFps, libraryFps(units, true, r.frames));
         int decodedOnly = 0;
         r.libraryDecodeOnlyFps = std::max(r.libraryDecodeOnlyFps, libraryFps(units, false, decodedOnly));
@@ -396,6 +410,11 @@ DecodeResult runDecode(std::string& ffmpegCommand)
             r.ffmpegRan = true;
             r.ffmpegFps = std::max(r.ffmpegFps, (r.frames - 1) / (cpu - cpu1));
             r.ffmpegRealFps = std::max(r.ffmpegRealFps, (r.frames - 1) / std::max(1e-6, real - real1));
+            double cpuB, realB;
+            if (runFfmpeg(bgra, cpuB, realB) && cpuB > cpu1) {
+                const double us = (cpuB - cpu1) * 1e6 / (r.frames - 1);
+                r.ffmpegBgraCpuUs = r.ffmpegBgraCpuUs > 0 ? std::min(r.ffmpegBgraCpuUs, us) : us;
+            }
         }
     }
     r.ratio = r.ffmpegFps > 0 ? r.pipelineFps / r.ffmpegFps : 0;
@@ -415,6 +434,7 @@ void setStreamCounters(benchmark::State& state, const StreamResult& r)
     state.counters["min_fps"] = r.minFps;
     state.counters["lat_median_ms"] = r.latencyMedianMs;
     state.counters["lat_p95_ms"] = r.latencyP95Ms;
+    state.counters["lat_p99_ms"] = r.latencyP99Ms;
     state.counters["cpu_us_per_frame"] = r.cpuUsPerFrame;
     state.counters["behind"] = r.behind;
 }
@@ -445,6 +465,8 @@ void BM_DecodeConvert720p(benchmark::State& state)
     state.counters["decode_only_fps"] = decode.libraryDecodeOnlyFps;
     state.counters["ffmpeg_fps"] = decode.ffmpegFps;
     state.counters["ratio"] = decode.ratio;
+    state.counters["cpu_us_per_picture"] = decode.pipelineCpuUs;
+    state.counters["ffmpeg_bgra_cpu_us"] = decode.ffmpegBgraCpuUs;
 }
 
 const char* verdict(bool ok)
@@ -463,6 +485,8 @@ void printSummary()
                     big.latencyMedianMs, "", "");
         std::printf("%-46s %12.1f %14s %5s\n", "1 phone 720x1280@30: latency p95 (ms)", big.latencyP95Ms,
                     "< 20", verdict(big.latencyP95Ms < 20));
+        std::printf("%-46s %12.1f %14s %5s\n", "1 phone 720x1280@30: latency p99 (ms)", big.latencyP99Ms, "",
+                    "");
     }
     for (const StreamResult& r : small) {
         char name[64];
@@ -481,8 +505,16 @@ void printSummary()
                     "", "");
         std::printf("%-46s %12.0f %14s %5s\n", "decode 720x1280, ffmpeg -threads 1 (fps)", decode.ffmpegFps,
                     "", "");
-        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg", decode.ratio, ">= 0.80",
-                    verdict(decode.ratio >= 0.8));
+        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg", decode.ratio, ">= 0.90",
+                    verdict(decode.ratio >= 0.9));
+        std::printf("%-46s %12.0f %14s %5s\n", "library: process CPU per picture (us)", decode.pipelineCpuUs,
+                    "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "ffmpeg -threads 1 -pix_fmt bgra: CPU (us)",
+                    decode.ffmpegBgraCpuUs, "", "");
+        const double cpuRatio =
+            decode.ffmpegBgraCpuUs > 0 ? decode.pipelineCpuUs / decode.ffmpegBgraCpuUs : 0;
+        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg bgra, CPU per picture", cpuRatio, "<= 1.00",
+                    verdict(cpuRatio > 0 && cpuRatio <= 1.0));
         std::printf("(%d recorded frames, %d converted by the pipeline; ffmpeg: %s)\n", decode.frames,
                     decode.pipelineFrames, ffmpegCommand.c_str());
     }

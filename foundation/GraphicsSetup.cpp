@@ -1,11 +1,23 @@
 #include "foundation/GraphicsSetup.h"
 
+#include "platform/MemorySetup.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSurfaceFormat>
+#include <QtGlobal>
 
 void configureGraphicsBeforeApplication()
 {
+    // Mesa's software rasteriser otherwise hands every small view to a pool of
+    // threads (one per core) and waits for them on each draw and read-back;
+    // with a hundred views that waking costs the GUI thread more than the
+    // drawing. Kept on the calling thread unless the environment says else;
+    // hardware drivers never read the variable.
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "0");
+    // Each tile's stream and view hold large blocks on several threads.
+    platform::returnLargeBlocksToSystem();
     // OpenGL ES is the original platform's choice (through ANGLE). Under X11,
     // Mesa gives desktop OpenGL through GLX, and the views' shaders are written
     // for both, so desktop OpenGL 2.0 is asked for here.

@@ -34,7 +34,7 @@ struct VideoDisplayWinBase::Impl {
     int frameHeight = 0;         // guarded by bufferMutex
     bool havePic = false;        // guarded by bufferMutex
     int64_t captureUs = 0;       // guarded by bufferMutex
-    std::vector<uint32_t> back;  // render thread only
+    std::vector<uint32_t> back;  // the pipeline's thread filling the buffer only
     std::atomic<uint64_t> dstSize{0};
     std::atomic<uint64_t> srcSize{0};
 };
@@ -102,6 +102,13 @@ void VideoDisplayWinBase::touchReferenceSize(int& width, int& height)
     height = packedHeight(s);
 }
 
+void VideoDisplayWinBase::dstSize(int& width, int& height) const
+{
+    const uint64_t s = d->dstSize;
+    width = packedWidth(s);
+    height = packedHeight(s);
+}
+
 void VideoDisplayWinBase::setSrcSize(int width, int height)
 {
     d->srcSize = packSize(width, height);
@@ -114,8 +121,13 @@ bool VideoDisplayWinBase::storePicture(const AVFrame* frame, int64_t captureUs,
     int width = dst ? packedWidth(dst) : frame->width;
     int height = dst ? packedHeight(dst) : frame->height;
     setSrcSize(frame->width, frame->height);
+    const size_t pixels = size_t(width) * size_t(height);
+    // A stream starts at the phone's full size and then shrinks to the tile's:
+    // give back what the start size held instead of keeping it for the stream's life.
+    if (d->back.capacity() > 2 * pixels + 4096)
+        std::vector<uint32_t>().swap(d->back);
     try {
-        d->back.resize(size_t(width) * size_t(height));
+        d->back.resize(pixels);
     } catch (const std::bad_alloc&) {
         d->back.clear();
         d->back.shrink_to_fit();

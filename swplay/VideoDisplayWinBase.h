@@ -1,9 +1,10 @@
 #pragma once
 // A display that keeps the newest picture of the phone in a frame buffer of
 // 32-bit 0xAARRGGBB pixels (rows unpadded) at the size set by setDstFormat.
-// The library's render thread fills the buffer and then calls render() and
-// onFrameReady(); readers take lockFrameBuffer/unlockFrameBuffer around the
-// buffer (a plain, non-recursive mutex). Size setters may be called from any thread.
+// The library's render thread (the decode thread for small pictures, one at
+// a time) fills the buffer and then calls render() and onFrameReady(); readers take
+// lockFrameBuffer/unlockFrameBuffer around the buffer (a plain, non-recursive mutex). Size setters may be
+// called from any thread.
 #include <cstdint>
 #include <memory>
 
@@ -37,7 +38,7 @@ public:
     // (the phone's clock); read it under the buffer lock.
     int64_t getFrameCaptureTime();
 
-    // Called on the render thread after each new picture: render() draws into
+    // Called on a library thread after each new picture: render() draws into
     // a native window (nothing on this platform), then the frame hook follows.
     virtual void render();
     virtual void onFrameReady();
@@ -48,6 +49,8 @@ protected:
 private:
     friend class swplay::VideoPipeline;
     void setSrcSize(int width, int height);
+    // The size set by setDstFormat, 0 x 0 for the video's own.
+    void dstSize(int& width, int& height) const;
     // Converts frame into the buffer; false when it could not (the buffer keeps the old picture).
     bool storePicture(const AVFrame* frame, int64_t captureUs, swplay::FrameConverter& converter);
 

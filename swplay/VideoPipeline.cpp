@@ -1,5 +1,6 @@
 #include "swplay/VideoPipeline.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,11 @@ constexpr int kMaxPacketsWithoutPicture = 30;
 constexpr int kMaxDecodeErrorsInARow = 10;
 // Key frames of a picture beyond any phone screen: a few in a row end the stream.
 constexpr int kMaxRefusedInARow = 3;
+// Pictures up to this many pixels (in and out) are converted on the decode thread.
+constexpr long long kInlinePixels = 288 * 512;
+// ... while the display's last picture took no longer than this: a slow hook
+// runs on the render thread, where it only makes pictures drop.
+constexpr int64_t kInlineBudgetUs = 4000;
 } // namespace
 
 VideoPipeline::VideoPipeline(VideoDisplayWinBase* display) : display_(display)
@@ -155,7 +161,7 @@ void VideoPipeline::failStream(uint64_t generation, const char* why)
         control_->abort(SW_DISC_DECODE, why);
 }
 
-void VideoPipeline::publish(AVFrame* frame)
+void VideoPipeline::publish(AVFrame* frame, uint64_t number)
 {
     {
         std::lock_guard<std::mutex> lock(slotMutex_);
@@ -165,9 +171,35 @@ void VideoPipeline::publish(AVFrame* frame)
         }
         av_frame_move_ref(slot_, frame);
         slotFull_ = true;
+        slotNumber_ = number;
     }
     ++decoded_;
     slotCv_.notify_one();
+}
+
+bool VideoPipeline::convertsOnDecodeThread(const AVFrame* frame) const
+{
+    int width = 0;
+    int height = 0;
+    display_->dstSize(width, height);
+    const long long out = width > 0 ? (long long)width * height : (long long)frame->width * frame->height;
+    return (long long)frame->width * frame->height <= kInlinePixels && out <= kInlinePixels;
+}
+
+void VideoPipeline::presentLocked(AVFrame* frame, uint64_t number, FrameConverter& converter)
+{
+    // After a switch between the two threads an older picture must not follow a newer one.
+    if (number <= shownNumber_)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    if (display_->storePicture(frame, frame->pts, converter)) {
+        shownNumber_ = number;
+        display_->render();
+        display_->onFrameReady();
+    }
+    lastPresentUs_ =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
 }
 
 void VideoPipeline::decodeLoop()
@@ -178,7 +210,32 @@ void VideoPipeline::decodeLoop()
     int withoutPicture = 0;
     int errorsInARow = 0;
     int refusedInARow = 0;
-    auto onFrame = [this](AVFrame* f) { publish(f); };
+    FrameConverter converter;
+    uint64_t number = 0;
+    auto onFrame = [this, &converter, &number](AVFrame* f) {
+        ++number;
+        if (!convertsOnDecodeThread(f) || lastPresentUs_ > kInlineBudgetUs) {
+            publish(f, number);
+            return;
+        }
+        // The render thread busy with a picture: this one waits in the slot instead of here.
+        std::unique_lock<std::mutex> presenting(presentMutex_, std::try_to_lock);
+        if (!presenting.owns_lock()) {
+            publish(f, number);
+            return;
+        }
+        {
+            // A larger picture still waiting for the render thread is older than this one.
+            std::lock_guard<std::mutex> lock(slotMutex_);
+            if (slotFull_) {
+                av_frame_unref(slot_);
+                slotFull_ = false;
+                ++dropped_;
+            }
+        }
+        ++decoded_;
+        presentLocked(f, number, converter);
+    };
     for (;;) {
         Packet p{};
         {
@@ -233,6 +290,7 @@ void VideoPipeline::renderLoop()
     FrameConverter converter;
     AVFrame* work = av_frame_alloc();
     for (;;) {
+        uint64_t number = 0;
         {
             std::unique_lock<std::mutex> lock(slotMutex_);
             slotCv_.wait(lock, [this] { return stopping_ || slotFull_; });
@@ -240,10 +298,11 @@ void VideoPipeline::renderLoop()
                 break;
             av_frame_move_ref(work, slot_);
             slotFull_ = false;
+            number = slotNumber_;
         }
-        if (display_->storePicture(work, work->pts, converter)) {
-            display_->render();
-            display_->onFrameReady();
+        {
+            std::lock_guard<std::mutex> lock(presentMutex_);
+            presentLocked(work, number, converter);
         }
         av_frame_unref(work);
     }

@@ -3,8 +3,13 @@
 // session, keeps only the newest picture in one slot, and a render thread
 // converts that picture into the display and calls its frame hook. A slow
 // hook only makes pictures drop; a slow decoder makes the packet queue drop
-// to the next key frame. queueMutex_ guards the packet queue, slotMutex_ the
-// picture slot, controlMutex_ the session pointer.
+// to the next key frame. A small picture (a tile's) is converted and handed
+// to the hook on the decode thread itself while the hook is quick: waking
+// the render thread and reading the picture on another core costs more than
+// converting it.
+// queueMutex_ guards the packet queue, slotMutex_ the picture slot and its
+// number, controlMutex_ the session pointer, presentMutex_ the display's
+// buffer filling, its hooks and the number of the picture shown last.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +24,8 @@ struct AVPacket;
 class VideoDisplayWinBase;
 
 namespace swplay {
+
+class FrameConverter;
 
 class VideoPipeline : public VideoSink {
 public:
@@ -51,7 +58,11 @@ private:
     };
     void decodeLoop();
     void renderLoop();
-    void publish(AVFrame* frame);
+    void publish(AVFrame* frame, uint64_t number);
+    // Under presentMutex_: converts into the display and calls its hooks
+    // unless a newer picture is shown already; times it.
+    void presentLocked(AVFrame* frame, uint64_t number, swplay::FrameConverter& converter);
+    bool convertsOnDecodeThread(const AVFrame* frame) const;
     void failStream(uint64_t generation, const char* why);
     void requestKeyframe();
 
@@ -72,6 +83,11 @@ private:
     std::condition_variable slotCv_;
     AVFrame* slot_ = nullptr;
     bool slotFull_ = false;
+    uint64_t slotNumber_ = 0;
+
+    std::mutex presentMutex_;
+    uint64_t shownNumber_ = 0;
+    std::atomic<int64_t> lastPresentUs_{0};
 
     std::atomic<uint64_t> decoded_{0};
     std::atomic<uint64_t> dropped_{0};

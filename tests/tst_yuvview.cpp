@@ -5,6 +5,9 @@
 #include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QTest>
 
 #include <memory>
@@ -99,6 +102,8 @@ private slots:
     void rgbAfterPlanesIsNotSheared();
     void hiddenViewDropsPlanesOnly();
     void nothingBeforeFrameSize();
+    void everyPictureReplacesTheLast();
+    void tileShowsEachNewPicture();
 };
 
 void TestYuvView::viewport_data()
@@ -318,6 +323,59 @@ void TestYuvView::nothingBeforeFrameSize()
     view->updateImage(solid(QSize(72, 128), Qt::red));
     const QImage grabbed = view->grabImage();
     QVERIFY2(!near(grabbed.pixel(50, 100), Qt::red, 40), qPrintable(describe(grabbed.pixel(50, 100))));
+}
+
+// The picture texture keeps its storage between pictures of one size: each
+// picture must still replace the last, also after planes or a size change.
+void TestYuvView::everyPictureReplacesTheLast()
+{
+    auto view = makeView(QSize(100, 200));
+    QVERIFY(view);
+    const QSize frame(72, 128);
+    struct Step {
+        QSize size;
+        QColor colour;
+    };
+    const Step steps[] = {
+        {frame, Qt::red}, {frame, Qt::blue}, {QSize(36, 64), Qt::yellow}, {frame, Qt::green}};
+    for (const Step& step : steps) {
+        const QImage grabbed = showImage(*view, solid(step.size, step.colour));
+        QVERIFY2(near(grabbed.pixel(50, 100), step.colour), qPrintable(describe(grabbed.pixel(50, 100))));
+    }
+    const int red[3] = {81, 90, 240};
+    Planes p = twoBandFrame(frame, 72, 36, red, red);
+    view->updateTextures(p.y.data(), p.u.data(), p.v.data(), 72, 36, 36);
+    const QImage grabbed = showImage(*view, solid(frame, Qt::magenta));
+    QVERIFY2(near(grabbed.pixel(50, 100), Qt::magenta), qPrintable(describe(grabbed.pixel(50, 100))));
+}
+
+// On a tile the scene shows the view through its proxy: a new picture must
+// not leave the old one on screen.
+void TestYuvView::tileShowsEachNewPicture()
+{
+    QGraphicsScene scene;
+    QGraphicsView window(&scene);
+    auto* view = new QYUVOpenGLWidget();
+    view->resize(100, 200);
+    QGraphicsProxyWidget* item = scene.addWidget(view);
+    window.resize(160, 260);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint centre = window.mapFromScene(item->mapToScene(QPointF(50, 100)));
+    for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue), QColor(Qt::green)}) {
+        view->setFrameSize(QSize(72, 128));
+        view->updateImage(solid(QSize(72, 128), colour));
+        view->update();
+        QImage shot;
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(20);
+            shot = window.viewport()->grab().toImage();
+            if (near(shot.pixel(centre), colour))
+                break;
+        }
+        shot.save(QStringLiteral("tile-%1.png").arg(colour.name().mid(1)));
+        QVERIFY2(near(shot.pixel(centre), colour), qPrintable(describe(shot.pixel(centre))));
+    }
 }
 
 int main(int argc, char** argv)

@@ -200,6 +200,7 @@ void QYUVOpenGLWidget::deleteTextures()
         glDeleteTextures(3, m_textures);
     m_textures[0] = m_textures[1] = m_textures[2] = 0;
     m_texturesReady = false;
+    m_rgbStorage = QSize();
 }
 
 void QYUVOpenGLWidget::createTextures()
@@ -213,6 +214,7 @@ void QYUVOpenGLWidget::createTextures()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     m_texturesReady = true;
+    m_rgbStorage = QSize();
 }
 
 // With the context current: textures that match the frame size.
@@ -328,8 +330,16 @@ void QYUVOpenGLWidget::uploadImage(const QImage& image)
     glBindTexture(GL_TEXTURE_2D, m_textures[0]);
     // QImage rows start on 4-byte boundaries, as GL's default unpack alignment expects.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, rgb.width(), rgb.height(), 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 rgb.constBits());
+    // Same size as the last picture: its storage is overwritten in place
+    // rather than given up and allocated again for every picture.
+    if (m_rgbStorage == rgb.size()) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rgb.width(), rgb.height(), GL_RGB, GL_UNSIGNED_BYTE,
+                        rgb.constBits());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, rgb.width(), rgb.height(), 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     rgb.constBits());
+        m_rgbStorage = rgb.size();
+    }
     m_planar = false;
 }
 
@@ -373,6 +383,8 @@ bool QYUVOpenGLWidget::uploadPlane(int index, const quint8* data, quint32 linesi
     }
     glBindTexture(GL_TEXTURE_2D, m_textures[index]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, data);
+    if (index == 0)
+        m_rgbStorage = QSize(); // the picture texture now holds a luma plane
     return true;
 }
 

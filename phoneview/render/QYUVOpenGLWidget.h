@@ -73,6 +73,7 @@ private:
 
     bool m_glReady = false;
     bool m_planar = false; // what the last upload was: planes or an RGB picture
+    QSize m_rgbStorage;    // size of the RGB storage of the picture texture, invalid when none
     QImage m_pendingImage; // an image that came before the GL was set up
     QOpenGLShaderProgram* m_program = nullptr;
 };
