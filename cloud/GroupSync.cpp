@@ -1,7 +1,7 @@
 #include "cloud/GroupSync.h"
 
-#include "foundation/HttpTransport.h"
 #include "foundation/CloudApi.h"
+#include "foundation/HttpTransport.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SettingsArrays.h"
 #include "foundation/SharedConstants.h"

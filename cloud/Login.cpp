@@ -2,9 +2,9 @@
 
 #include "cloud/AccountInfo.h"
 #include "cloud/GroupSync.h"
-#include "foundation/HttpTransport.h"
 #include "cloud/WebViewSetup.h"
 #include "foundation/CloudApi.h"
+#include "foundation/HttpTransport.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionToken.h"
 #include "foundation/SharedConstants.h"

@@ -3,8 +3,8 @@
 // does to "set_cloud.ini".
 #include "cloud/AccountInfo.h"
 #include "cloud/GroupSync.h"
-#include "foundation/HttpTransport.h"
 #include "foundation/CloudApi.h"
+#include "foundation/HttpTransport.h"
 #include "foundation/SessionGlobals.h"
 #include "tests/support/SimCloud.h"
 
