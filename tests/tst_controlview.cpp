@@ -19,6 +19,7 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
@@ -1044,5 +1045,6 @@ void TestControlView::recordingHook()
     recordingView->releaseControlPhone();
 }
 
-QTEST_MAIN(TestControlView)
+// The paste case reads the X11 clipboard, which other tests on a shared display change.
+CLOUD_TEST_MAIN_OWN_DISPLAY(TestControlView)
 #include "tst_controlview.moc"
