@@ -26,6 +26,7 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
@@ -985,5 +986,6 @@ void TestControlWindow::pasteWindowBeside()
     QCOMPARE(clips.pos(), kept);
 }
 
-QTEST_MAIN(TestControlWindow)
+// On a display of its own: it reads the X11 clipboard, which other tests on a shared display change.
+CLOUD_TEST_MAIN_OWN_DISPLAY(TestControlWindow)
 #include "tst_controlwindow.moc"

@@ -4,6 +4,7 @@
 #include "control/panels/ShortMsg.h"
 #include "foundation/widgets/MyMessageBox.h"
 
+#include "tests/support/OwnDisplay.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -275,5 +276,6 @@ void TestShortMsg::screenshot()
     QVERIFY(panel.grab().save(QDir(oldCwd).filePath("shortmsg.png")));
 }
 
-QTEST_MAIN(TestShortMsg)
+// On a display of its own: it reads the X11 clipboard, which other tests on a shared display change.
+CLOUD_TEST_MAIN_OWN_DISPLAY(TestShortMsg)
 #include "tst_shortmsg.moc"
