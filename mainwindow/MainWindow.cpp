@@ -4,13 +4,13 @@
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
 #include "cloud/WebViewSetup.h"
+#include "cloud/transfer/UploadDevs.h"
 #include "control/clipboard/ClipMonitor.h"
 #include "control/clipboard/Clips.h"
 #include "control/window/ControlWindowDialog.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
-#include "cloud/transfer/UploadDevs.h"
 #include "foundation/Options.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionGlobals.h"
@@ -21,8 +21,11 @@
 #include "mainwindow/dialogs/FixDpi.h"
 #include "mainwindow/dialogs/FixSn.h"
 #include "mainwindow/dialogs/OnlinContact.h"
+#include "mainwindow/widgets/FloatNumWidget.h"
+#include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QApplication>
@@ -40,8 +43,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     uploadDialog = new UploadDevs(nullptr);
     fixSnDialog = new FixSn;
     fixDpiDialog = new FixDpi;
+    statNums = new StatNums;
     groupSelectBox = new PComboBox(this);
     initUI();
+    statNums->setParent(this);
+    statNums->move(190, 12);
+    statNums->show();
 
     clips = new Clips;
     clips->hide();
@@ -95,6 +102,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     controlDialog->hide();
     controlDialog->moveToCenter();
 
+    numBadge = new FloatNumWidget(this);
+    numBadge->fitSize();
+    numBadge->show();
+    numBadge->move(500, 300);
+
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
     // A rejected login starts nothing: no registry, thread or listener, so no
     // request goes out with an empty token before the process ends.
@@ -102,6 +114,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         initFunctions();
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
     ui->graphicsView_table->mainRender = controlDialog->getControlRender();
+    updateDevNums(0, 0, 0);
+    refreshCloudPhoneNum(true, 0, 0, 0);
 
     if (showMax.get())
         showMaximized();
@@ -180,6 +194,9 @@ void MainWindow::initFunctions()
     deviceThread->start(QThread::InheritPriority);
 
     ScanThread* poll = ScanThread::instance();
+    // No row is laid out before the first scan has finished.
+    ui->graphicsView_list->setLayoutEnabled(false);
+    connectCounts();
     connect(maker, &MakeDevPhone::findANewDeviceShared, registry, &DeviceManager::findANewDeviceShared);
     connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
             Qt::QueuedConnection);
@@ -209,21 +226,6 @@ void MainWindow::initFunctions()
     connect(panel, &PhonePanel::ViewItemsCountChanged, FpsDeal::instance(), &FpsDeal::ViewItemsChanged);
 
     poll->startOnce();
-}
-
-void MainWindow::refreshCloudPhoneNum(bool init, int online, int expair, int dateout)
-{
-    Q_UNUSED(init)
-    cloudOnline = online;
-    cloudMaintenance = expair;
-    cloudExpiring = dateout;
-}
-
-void MainWindow::updateDevNums(int total, int online, int selected)
-{
-    devTotal = total;
-    devOnline = online;
-    devSelected = selected;
 }
 
 // The group boxes that show these counts come with the main window's form.

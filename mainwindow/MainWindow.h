@@ -7,6 +7,7 @@
 // guarded pointer.
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QUrl>
 
@@ -14,6 +15,8 @@
 
 class ControlWindowDialog;
 class FixDpi;
+class FloatNumWidget;
+class StatNums;
 class FixSn;
 class HttpServer;
 class Clips;
@@ -52,12 +55,23 @@ public:
     int totalDevices() const { return devTotal; }
     ControlWindowDialog* mainControlWindow() const { return controlDialog; }
     Clips* pasteWindow() const { return clips; }
+    // True while a device refresh (or the start's first scan) waits for its scan's finish.
+    bool refreshPending() const { return scanPending; }
 
 public slots:
     void readPendingDatagrams();
     void refreshCloudPhoneNum(bool init, int online, int expair, int dateout);
     void updateDevNums(int total, int online, int selected);
     void refreshGroupCounts();
+
+    // Device counts and notices (MainWindow_Counts.cpp).
+    void MouseMoveSlot(QPoint p);
+    void itemUpdateReq(QString deviceId);
+    void refreshDevices();
+    void NotSelectAll();
+    // Safe from any thread: elsewhere it posts itself to the GUI thread.
+    void SHowMassage(QString msg, QString title = QStringLiteral("提示"), int timeout = 3000);
+    void notice();
 
     // Form and modes (MainWindow_Modes.cpp).
     void updateLayout();
@@ -133,6 +147,17 @@ private:
     Clips* clips = nullptr;
     // The main control window: the main render of the tile grid.
     ControlWindowDialog* controlDialog = nullptr;
+    // The selected-count badge over the tile grid (a child).
+    FloatNumWidget* numBadge = nullptr;
+    // Made without parent, then placed on the window's title area.
+    StatNums* statNums = nullptr;
+    // True from the start, and from a refresh, until the next scan's finish.
+    bool scanPending = true;
+    // The group index to restore after a refresh's scan; -10 when none.
+    int savedGroupIndex = -10;
+    // Joins the poll's scan finish, the listeners and the badge (MainWindow_Counts.cpp).
+    void connectCounts();
+    void onScanFinished();
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

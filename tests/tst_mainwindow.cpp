@@ -10,15 +10,21 @@
 #include "control/window/ControlWindowDialog.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/widgets/MyMessageBox.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/widgets/FloatNumWidget.h"
+#include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "tests/support/SimCloud.h"
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QWebEnginePage>
@@ -59,6 +65,12 @@ private slots:
     void localListenersAnswer();
     void devicesFromThePoll();
     void mainControlWindowIsTheGridsRender();
+    void statusLineAndBadge_data();
+    void statusLineAndBadge();
+    void countsRelayOutOnlyOnChange();
+    void badgeFollowsTheMouse();
+    void refreshPressedTwice();
+    void messageFromAPoolThread();
     void signInThroughTheLoginPage();
     void cleanupTestCase();
 
@@ -66,6 +78,7 @@ private:
     SimCloud sim;
     QTemporaryDir workDir;
     MainWindow* signedInWindow = nullptr;
+    QString runDir;
 };
 
 void TestMainWindow::initTestCase()
@@ -73,6 +86,7 @@ void TestMainWindow::initTestCase()
     // As the program-file check leaves it for a folder without a sibling.
     oppositeExeName.set(QString());
     QVERIFY(workDir.isValid());
+    runDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workDir.path()));
     QVERIFY(sim.start());
 }
@@ -174,6 +188,169 @@ void TestMainWindow::mainControlWindowIsTheGridsRender()
     auto* grid = signedInWindow->findChild<PhonePanel*>();
     QVERIFY(grid);
     QCOMPARE(grid->mainRender, control->getControlRender());
+}
+
+void TestMainWindow::statusLineAndBadge_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("online");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("badgeShown");
+    QTest::addColumn<int>("badgeWidth");
+    QTest::newRow("none") << 0 << 0 << 0 << false << 46;
+    QTest::newRow("one selected") << 8 << 7 << 1 << false << 46;
+    QTest::newRow("two selected") << 8 << 7 << 2 << true << 46;
+    QTest::newRow("two digits") << 64 << 3 << 12 << true << 56;
+    QTest::newRow("three digits") << 1000 << 999 << 128 << true << 66;
+}
+
+// The status line's markup exactly, and the badge only above one selected phone.
+void TestMainWindow::statusLineAndBadge()
+{
+    QFETCH(int, total);
+    QFETCH(int, online);
+    QFETCH(int, selected);
+    QFETCH(bool, badgeShown);
+    QFETCH(int, badgeWidth);
+    QVERIFY(signedInWindow);
+    signedInWindow->updateDevNums(total, online, selected);
+    const auto num = [](int x) {
+        return QStringLiteral("<span style='font-size:14px; font-weight:bold; color:#a0a0a4;'>%1</span>")
+            .arg(x);
+    };
+    const QString expected =
+        "<div style='text-align:center;'><span style='font-family:微软雅黑; font-size:13px;'>"
+        "<span style='color:#808000;'>&#9679;</span><span style='color:#a0a0a4;'>选中：</span>" +
+        num(selected) +
+        "&nbsp;&nbsp;&nbsp;<span style='color:#00ff00;'>&#9679;</span><span "
+        "style='color:#a0a0a4;'>已投屏：</span>" +
+        num(online) +
+        "&nbsp;&nbsp;&nbsp;<span style='color:#0000ff;'>&#9679;</span><span "
+        "style='color:#a0a0a4;'>总设备：</span>" +
+        num(total) + "</span></div>";
+    auto* status = signedInWindow->findChild<QLabel*>(QStringLiteral("label_sta"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), expected);
+    auto* badge = signedInWindow->findChild<FloatNumWidget*>();
+    QVERIFY(badge);
+    QCOMPARE(badge->number, selected);
+    QCOMPARE(!badge->isHidden(), badgeShown);
+    QCOMPARE(badge->size(), QSize(badgeWidth, 24));
+}
+
+// The same counts again change nothing; new counts reach the counters.
+void TestMainWindow::countsRelayOutOnlyOnChange()
+{
+    QVERIFY(signedInWindow);
+    auto* counters = signedInWindow->findChild<StatNums*>();
+    QVERIFY(counters);
+    QCOMPARE(counters->parentWidget(), signedInWindow);
+    QCOMPARE(counters->pos(), QPoint(190, 12));
+    signedInWindow->refreshCloudPhoneNum(false, 41, 42, 43);
+    QCOMPARE(counters->btn_online->text(), QStringLiteral("在线状态: 41台"));
+    QCOMPARE(counters->btn_fix->text(), QStringLiteral("维护状态: 42台"));
+    counters->btn_online->setText(QStringLiteral("marker"));
+    signedInWindow->refreshCloudPhoneNum(false, 41, 42, 43);
+    QCOMPARE(counters->btn_online->text(), QStringLiteral("marker"));
+    signedInWindow->refreshCloudPhoneNum(true, 41, 42, 44);
+    QCOMPARE(counters->btn_online->text(), QStringLiteral("在线状态: 41台"));
+    QCOMPARE(signedInWindow->onlineCount(), 41);
+}
+
+// Shown, the window moves the badge near the mouse, kept inside the grid; a screenshot.
+void TestMainWindow::badgeFollowsTheMouse()
+{
+    QVERIFY(signedInWindow);
+    signedInWindow->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(signedInWindow));
+    signedInWindow->updateDevNums(8, 7, 12);
+    auto* badge = signedInWindow->findChild<FloatNumWidget*>();
+    auto* grid = signedInWindow->findChild<PhonePanel*>();
+    QVERIFY(badge && grid);
+    QTest::qWait(300);
+    const QPoint origin = grid->mapTo(signedInWindow, QPoint(0, 0));
+    signedInWindow->MouseMoveSlot(QPoint(100, 50));
+    QCOMPARE(badge->pos(), origin + QPoint(115, 60));
+    signedInWindow->MouseMoveSlot(QPoint(grid->width() - 2, grid->height() - 2));
+    QCOMPARE(badge->pos(), origin + QPoint(grid->width() - badge->width(), grid->height() - badge->height()));
+    // Through the grid's signal (queued).
+    emit grid->MouseMoveSig(QPoint(30, 40));
+    QTRY_COMPARE(badge->pos(), grid->mapTo(signedInWindow, QPoint(0, 0)) + QPoint(45, 50));
+    QDir(runDir).mkpath(QStringLiteral("screenshots"));
+    QVERIFY(signedInWindow->grab().save(runDir + QStringLiteral("/screenshots/mainwindow.png")));
+    const QPoint shown = badge->pos();
+    signedInWindow->hide();
+    signedInWindow->MouseMoveSlot(QPoint(100, 50));
+    QCOMPARE(badge->pos(), shown);
+}
+
+// Two quick presses: one group reload and one scan; the rows stay.
+void TestMainWindow::refreshPressedTwice()
+{
+    QVERIFY(signedInWindow);
+    auto* wifi = signedInWindow->findChild<QPushButton*>(QStringLiteral("btn_wifi"));
+    QVERIFY(wifi);
+    // The start's own scan first ends its pending state.
+    QTRY_VERIFY_WITH_TIMEOUT(!signedInWindow->refreshPending(), 10000);
+    sim.clearRequests();
+    wifi->click();
+    wifi->click();
+    QTest::qWait(2500);
+    QCOMPARE(sim.requests(QStringLiteral("/api/user/GetGroupList")).size(), 1);
+    QCOMPARE(sim.requests(QStringLiteral("/api/user/GetConfig")).size(), 1);
+    const int scans = sim.requests(QStringLiteral("/api/user/GetDevicesList")).size();
+    // The poll's own 30 s scan may fall into the window.
+    QVERIFY2(scans >= 1 && scans <= 2, qPrintable(QString::number(scans)));
+    // The scan has finished: a new press reloads again.
+    sim.clearRequests();
+    wifi->click();
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requests(QStringLiteral("/api/user/GetGroupList")).size(), 1, 3000);
+    QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 5000);
+}
+
+// From a pool thread the box opens on the GUI thread, titled "提示", and closes by itself.
+void TestMainWindow::messageFromAPoolThread()
+{
+    QVERIFY(signedInWindow);
+    QString title;
+    QString text;
+    bool onGuiThread = false;
+    QElapsedTimer clock;
+    qint64 openedAt = -1;
+    qint64 closedAt = -1;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        MyMessageBox* open = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<MyMessageBox*>(w); box && box->isVisible())
+                open = box;
+        if (open && openedAt < 0) {
+            openedAt = clock.elapsed();
+            onGuiThread = open->thread() == QThread::currentThread();
+            for (QLabel* label : open->findChildren<QLabel*>()) {
+                if (label->objectName() == QLatin1String("MessageContent"))
+                    text = label->text();
+                else if (!label->text().isEmpty() && label->text() != QLatin1String("TextLabel"))
+                    title = label->text();
+            }
+        } else if (!open && openedAt >= 0 && closedAt < 0) {
+            closedAt = clock.elapsed();
+        }
+    });
+    look.start(20);
+    clock.start();
+    QPointer<MainWindow> window = signedInWindow;
+    QThreadPool::globalInstance()->start([window] {
+        if (window)
+            window->SHowMassage(QStringLiteral("from a pool thread"));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(closedAt >= 0, 10000);
+    QVERIFY(onGuiThread);
+    QCOMPARE(title, QStringLiteral("提示"));
+    QCOMPARE(text, QStringLiteral("from a pool thread"));
+    QVERIFY2(closedAt - openedAt >= 2500 && closedAt - openedAt < 4500,
+             qPrintable(QString::number(closedAt - openedAt)));
 }
 
 void TestMainWindow::signInThroughTheLoginPage()
