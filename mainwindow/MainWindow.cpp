@@ -124,6 +124,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         QThread::msleep(2000);
         endProcess(0);
     }
+    mainFloatChanged(rb_main_float.get());
 }
 
 MainWindow::~MainWindow()
@@ -215,10 +216,9 @@ void MainWindow::initFunctions()
             Qt::QueuedConnection);
 
     PhonePanel* panel = ui->graphicsView_table;
-    connect(&cb_directOp, &BoolOption::valueChanged, panel, &PhonePanel::setDiectOP);
-    connect(&cb_trans2, &BoolOption::valueChanged, panel, &PhonePanel::setTrans2);
-    connect(&cb_displayInput, &BoolOption::valueChanged, panel, &PhonePanel::setDisplayInput);
-    connect(&onlySelected, &BoolOption::valueChanged, panel, &PhonePanel::setKeepSelected);
+    connectSync();
+    connectGridOptions();
+    connectControlWindow();
     connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
     panel->setTileScale(hs_min_cloud.get());
     FpsDeal::instance()->min_p_changed(cBox_min_p_cloud.get());

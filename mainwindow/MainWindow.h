@@ -7,8 +7,10 @@
 // guarded pointer.
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QUrl>
 
 #include <memory>
@@ -72,6 +74,13 @@ public slots:
     // Safe from any thread: elsewhere it posts itself to the GUI thread.
     void SHowMassage(QString msg, QString title = QStringLiteral("提示"), int timeout = 3000);
     void notice();
+
+    // The main control window's place and the control windows' buttons (MainWindow_Wiring.cpp).
+    void mainFloatChanged(bool floating);
+    void ControlWindowDialogSizeChanged(QSize size);
+    void ControlWindowDialogHasPhone(bool has);
+    void ControlIDChangedSlot(QString oldID, QString newID);
+    void PasteSlot(QString id);
 
     // Form and modes (MainWindow_Modes.cpp).
     void updateLayout();
@@ -158,6 +167,13 @@ private:
     // Joins the poll's scan finish, the listeners and the badge (MainWindow_Counts.cpp).
     void connectCounts();
     void onScanFinished();
+    // Sync switches, option and the control window's sync box follow each other (MainWindow_Wiring.cpp).
+    void connectSync();
+    void updateSyncBox();
+    void connectGridOptions();
+    void connectControlWindow();
+    // Per-phone control windows by device id.
+    QMap<QString, ControlWindowDialog*> controlWindows;
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

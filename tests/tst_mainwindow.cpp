@@ -8,9 +8,15 @@
 #include "control/clipboard/ClipMonitor.h"
 #include "control/clipboard/Clips.h"
 #include "control/window/ControlWindowDialog.h"
+#include "control/window/MyCheckBox.h"
+#include "control/window/Ui_ControlWindow.h"
+#include "foundation/BoolOption.h"
 #include "foundation/GraphicsSetup.h"
+#include "foundation/Options.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/settings/Setting.h"
 #include "foundation/widgets/MyMessageBox.h"
+#include "foundation/widgets/SwitchButton.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/widgets/FloatNumWidget.h"
 #include "mainwindow/widgets/StatNums.h"
@@ -71,6 +77,10 @@ private slots:
     void badgeFollowsTheMouse();
     void refreshPressedTwice();
     void messageFromAPoolThread();
+    void syncSwitchesFollowEachOther_data();
+    void syncSwitchesFollowEachOther();
+    void gridFlagsFollowOptions();
+    void dockingAndFloating();
     void signInThroughTheLoginPage();
     void cleanupTestCase();
 
@@ -184,7 +194,10 @@ void TestMainWindow::mainControlWindowIsTheGridsRender()
     QVERIFY(control);
     QVERIFY(!control->isMulit());
     QVERIFY(!control->isVisible());
-    QCOMPARE(control->parentWidget(), signedInWindow);
+    // Floating by default: a top-level window of its own.
+    QVERIFY(rb_main_float.get());
+    QVERIFY(!control->parentWidget());
+    QVERIFY(control->windowFlags().testFlag(Qt::FramelessWindowHint));
     auto* grid = signedInWindow->findChild<PhonePanel*>();
     QVERIFY(grid);
     QCOMPARE(grid->mainRender, control->getControlRender());
@@ -351,6 +364,118 @@ void TestMainWindow::messageFromAPoolThread()
     QCOMPARE(text, QStringLiteral("from a pool thread"));
     QVERIFY2(closedAt - openedAt >= 2500 && closedAt - openedAt < 4500,
              qPrintable(QString::number(closedAt - openedAt)));
+}
+
+void TestMainWindow::syncSwitchesFollowEachOther_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<bool>("mouse");
+    // Each row sets both sides from one source; the box is on only with both.
+    for (const char* source : {"option", "switch"})
+        for (int k = 0; k < 2; ++k)
+            for (int m = 0; m < 2; ++m)
+                QTest::addRow("%s key=%d mouse=%d", source, k, m)
+                    << QString::fromLatin1(source) << (k == 1) << (m == 1);
+}
+
+// Options, switches, the control window's box and the grid flags agree, whichever side moves.
+void TestMainWindow::syncSwitchesFollowEachOther()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, key);
+    QFETCH(bool, mouse);
+    QVERIFY(signedInWindow);
+    auto* settings = signedInWindow->findChild<Setting*>();
+    auto* keySwitch = signedInWindow->findChild<SwitchButton*>(QStringLiteral("SB_SameKeyboard"));
+    auto* mouseSwitch = signedInWindow->findChild<SwitchButton*>(QStringLiteral("SB_SameMouse"));
+    auto* grid = signedInWindow->findChild<PhonePanel*>();
+    MyCheckBox* box = signedInWindow->mainControlWindow()->form()->check_same;
+    QVERIFY(settings && keySwitch && mouseSwitch && grid && box);
+    QSignalSpy keyWrites(&settings->same_key, &BoolOption::valueChanged);
+    QSignalSpy mouseWrites(&settings->same_mouse, &BoolOption::valueChanged);
+    const bool keyBefore = settings->same_key.get();
+    const bool mouseBefore = settings->same_mouse.get();
+    if (source == QLatin1String("option")) {
+        settings->same_key.set(key);
+        settings->same_mouse.set(mouse);
+    } else {
+        keySwitch->setValue(key);
+        mouseSwitch->setValue(mouse);
+    }
+    QCOMPARE(settings->same_key.get(), key);
+    QCOMPARE(settings->same_mouse.get(), mouse);
+    QCOMPARE(keySwitch->isChecked(), key);
+    QCOMPARE(mouseSwitch->isChecked(), mouse);
+    QCOMPARE(box->isChecked(), key && mouse);
+    QCOMPARE(grid->controlKey(), key);
+    QCOMPARE(grid->controlMouse(), mouse);
+    // One write per change: no loop between the sides.
+    QCOMPARE(keyWrites.size(), key != keyBefore ? 1 : 0);
+    QCOMPARE(mouseWrites.size(), mouse != mouseBefore ? 1 : 0);
+    QCOMPARE(readBoolOption(QStringLiteral("same_key")), key);
+
+    // The box turns both on, and both off.
+    const bool target = !box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->isChecked(), target);
+    QCOMPARE(settings->same_key.get(), target);
+    QCOMPARE(settings->same_mouse.get(), target);
+    QCOMPARE(keySwitch->isChecked(), target);
+    QCOMPARE(mouseSwitch->isChecked(), target);
+}
+
+// Each grid flag follows its option on change (the start value came from the same options).
+void TestMainWindow::gridFlagsFollowOptions()
+{
+    QVERIFY(signedInWindow);
+    auto* grid = signedInWindow->findChild<PhonePanel*>();
+    QVERIFY(grid);
+    QCOMPARE(grid->keepsSelected(), cb_main_selected.get());
+    QCOMPARE(grid->isTrans2(), cb_trans2.get());
+    QCOMPARE(grid->displaysInput(), cb_displayInput.get());
+    QCOMPARE(grid->isDirectOp(), cb_directOp.get());
+    const struct {
+        BoolOption* option;
+        bool (PhonePanel::*flag)() const;
+    } flags[] = {{&cb_main_selected, &PhonePanel::keepsSelected},
+                 {&cb_trans2, &PhonePanel::isTrans2},
+                 {&cb_displayInput, &PhonePanel::displaysInput},
+                 {&cb_directOp, &PhonePanel::isDirectOp}};
+    for (const auto& f : flags) {
+        const bool before = f.option->get();
+        f.option->set(!before);
+        QCOMPARE((grid->*f.flag)(), !before);
+        f.option->set(before);
+        QCOMPARE((grid->*f.flag)(), before);
+    }
+}
+
+// Docked: a child of frame_Control, which is hidden without a controlled phone; floating again: top-level.
+void TestMainWindow::dockingAndFloating()
+{
+    QVERIFY(signedInWindow);
+    ControlWindowDialog* control = signedInWindow->mainControlWindow();
+    auto* frame = signedInWindow->findChild<QWidget*>(QStringLiteral("frame_Control"));
+    QVERIFY(frame);
+    QVERIFY(!control->hasControlPhone());
+    rb_main_float.set(false);
+    QCOMPARE(control->parentWidget(), frame);
+    QCOMPARE(control->pos(), QPoint(0, 0));
+    QCOMPARE(frame->width(), control->width() + 5);
+    QVERIFY(signedInWindow->isMaximized());
+    QVERIFY(frame->isHidden());
+    // Docked, the frame follows whether a phone is controlled.
+    signedInWindow->ControlWindowDialogHasPhone(true);
+    QVERIFY(!frame->isHidden());
+    signedInWindow->ControlWindowDialogHasPhone(false);
+    QVERIFY(frame->isHidden());
+    rb_main_float.set(true);
+    QVERIFY(!control->parentWidget());
+    QVERIFY(frame->isHidden());
+    signedInWindow->ControlWindowDialogHasPhone(true);
+    QVERIFY(frame->isHidden());
+    signedInWindow->hide();
 }
 
 void TestMainWindow::signInThroughTheLoginPage()
