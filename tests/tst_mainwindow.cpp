@@ -81,6 +81,9 @@ private slots:
     void syncSwitchesFollowEachOther();
     void gridFlagsFollowOptions();
     void dockingAndFloating();
+    void pasteWindowFollowsTheAskingWindow();
+    void phoneMovesThatDoNothing_data();
+    void phoneMovesThatDoNothing();
     void signInThroughTheLoginPage();
     void cleanupTestCase();
 
@@ -476,6 +479,54 @@ void TestMainWindow::dockingAndFloating()
     signedInWindow->ControlWindowDialogHasPhone(true);
     QVERIFY(frame->isHidden());
     signedInWindow->hide();
+}
+
+// A paste request opens the paste window; the asking window's close hides it.
+void TestMainWindow::pasteWindowFollowsTheAskingWindow()
+{
+    QVERIFY(signedInWindow);
+    ControlWindowDialog* control = signedInWindow->mainControlWindow();
+    Clips* clips = signedInWindow->pasteWindow();
+    QVERIFY(!clips->isVisible());
+    // Not from a control window: nothing.
+    QMetaObject::invokeMethod(signedInWindow, "PasteSlot", Q_ARG(QString, QString()));
+    QVERIFY(!clips->isVisible());
+    emit control->PasteSig(QString());
+    QVERIFY(clips->isVisible());
+    emit control->FocuinSig();
+    emit control->closeSig(QString());
+    QVERIFY(!clips->isVisible());
+    // Asked again, then only one hide per close: the old ties are gone.
+    emit control->PasteSig(QString());
+    emit control->PasteSig(QString());
+    QVERIFY(clips->isVisible());
+    emit control->closeSig(QString());
+    QVERIFY(!clips->isVisible());
+}
+
+void TestMainWindow::phoneMovesThatDoNothing_data()
+{
+    QTest::addColumn<QString>("oldId");
+    QTest::addColumn<QString>("newId");
+    QTest::newRow("same id") << QStringLiteral("CP1001") << QStringLiteral("CP1001");
+    QTest::newRow("unknown new id") << QStringLiteral("CP1001") << QStringLiteral("no-such-device");
+    QTest::newRow("new id without tile") << QStringLiteral("CP1001") << QStringLiteral("CP1002");
+}
+
+// Moves the main control window cannot make leave it as it is.
+void TestMainWindow::phoneMovesThatDoNothing()
+{
+    QFETCH(QString, oldId);
+    QFETCH(QString, newId);
+    QVERIFY(signedInWindow);
+    ControlWindowDialog* control = signedInWindow->mainControlWindow();
+    const QString before = control->controlPhoneId();
+    emit control->ControlIDChanged(oldId, newId);
+    // Not from a control window at all.
+    QMetaObject::invokeMethod(signedInWindow, "ControlIDChangedSlot", Q_ARG(QString, oldId),
+                              Q_ARG(QString, newId));
+    QCOMPARE(control->controlPhoneId(), before);
+    QVERIFY(!control->hasControlPhone());
 }
 
 void TestMainWindow::signInThroughTheLoginPage()
