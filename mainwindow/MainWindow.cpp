@@ -21,7 +21,10 @@
 #include "mainwindow/dialogs/FixDpi.h"
 #include "mainwindow/dialogs/FixSn.h"
 #include "mainwindow/dialogs/OnlinContact.h"
+#include "mainwindow/widgets/CoverWidget.h"
+#include "mainwindow/widgets/CoverWidget2.h"
 #include "mainwindow/widgets/FloatNumWidget.h"
+#include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
@@ -79,10 +82,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     setWindowTitle(windowTitleText());
 
+    cover = new CoverWidget(this);
+    cover->hide();
     contactDialog = new OnlinContact(this);
     contactDialog->hide();
     pageDialog = new OnlinContact(this);
     pageDialog->hide();
+    cover2 = new CoverWidget2(this);
+    cover2->hide();
 
     webView = new QWebEngineView(this);
     webView->hide();
@@ -106,6 +113,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     numBadge->fitSize();
     numBadge->show();
     numBadge->move(500, 300);
+    floatingWindow = new FloatingWindow(this);
+    floatingWindow->move(200, 200);
 
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
     // A rejected login starts nothing: no registry, thread or listener, so no
@@ -219,6 +228,7 @@ void MainWindow::initFunctions()
     connectSync();
     connectGridOptions();
     connectControlWindow();
+    connectToolBar();
     connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
     panel->setTileScale(hs_min_cloud.get());
     FpsDeal::instance()->min_p_changed(cBox_min_p_cloud.get());

@@ -17,7 +17,10 @@
 
 class ControlWindowDialog;
 class FixDpi;
+class CoverWidget;
+class CoverWidget2;
 class FloatNumWidget;
+class FloatingWindow;
 class StatNums;
 class FixSn;
 class HttpServer;
@@ -133,8 +136,11 @@ private:
     QPushButton* typeMenuButton = nullptr;
     MainWindowForm* ui = nullptr;
     Setting* settingDialog = nullptr;
-    // The add-cloud-phone cover over the grid; null until the covers exist.
-    QWidget* cover2 = nullptr;
+    // The USB cover and the add-cloud-phone cover over the grid, hidden children.
+    CoverWidget* cover = nullptr;
+    CoverWidget2* cover2 = nullptr;
+    // The tool bar beside the selected tile (a child).
+    FloatingWindow* floatingWindow = nullptr;
     Login* login = nullptr;
     FixSn* fixSnDialog = nullptr;
     FixDpi* fixDpiDialog = nullptr;
@@ -172,6 +178,11 @@ private:
     void updateSyncBox();
     void connectGridOptions();
     void connectControlWindow();
+    // The tool bar, the cover's click and the frame-rate warning (MainWindow_Wiring.cpp).
+    void connectToolBar();
+    void placeToolBar(QPoint p);
+    // The gift-claim page when the user may claim one, else the purchase page (MainWindow_Pages.cpp).
+    void claimOrBuy();
     // Per-phone control windows by device id.
     QMap<QString, ControlWindowDialog*> controlWindows;
     int cloudOnline = 0;

@@ -7,14 +7,21 @@
 #include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
 #include "foundation/BoolOption.h"
+#include "foundation/IntOption.h"
 #include "foundation/Options.h"
 #include "foundation/settings/Setting.h"
 #include "foundation/widgets/SwitchButton.h"
 #include "foundation/widgets/TitleBar.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/widgets/ClickableFrame.h"
+#include "mainwindow/widgets/CoverWidget2.h"
+#include "mainwindow/widgets/FloatingWindow.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/tile/Phone.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QWheelEvent>
 
 namespace {
 
@@ -178,4 +185,42 @@ void MainWindow::PasteSlot(QString id)
             clips->raise();
     });
     pasteHideConnection = connect(window, &ControlWindowDialog::closeSig, clips, &QWidget::hide);
+}
+
+void MainWindow::connectToolBar()
+{
+    PhonePanel* panel = ui->graphicsView_table;
+    connect(cover2, &CoverWidget2::clicked, this, &MainWindow::claimOrBuy);
+    connect(floatingWindow, &FloatingWindow::buttonClicked, panel, &PhonePanel::buttonClicked);
+    connect(floatingWindow, &FloatingWindow::wheelEventSig, panel, &PhonePanel::wheelEventSlot);
+    connect(panel, &PhonePanel::selectedChanged, this, &MainWindow::placeToolBar);
+    connect(&cBox_min_f_cloud, &IntOption::valueChanged, this, [this](int index) {
+        if (index != 3)
+            return;
+        SHowMassage(
+            QStringLiteral(
+                "  您当前选择的FPS过高，可能会造成屏幕卡顿或不流畅，\r\n  如遇以上情况时可以切换回低FPS解决；"
+                "                \r\n\r\n  选择一个适合您电脑的清晰度和FPS会给您带来\r\n  更流畅的体验！"),
+            QStringLiteral("提示"), 999999);
+    });
+    connect(floatingWindow, &FloatingWindow::closeSig, this, [this] { settingDialog->setDirectOp(false); });
+}
+
+void MainWindow::placeToolBar(QPoint p)
+{
+    if (p.x() == -1) {
+        floatingWindow->hide();
+        return;
+    }
+    // The tool bar is the window's child; its place is worked out on the desktop, as the window sits there.
+    QPoint target = pos() + ui->graphicsView_table->pos() + p;
+    const QRect desktop = QApplication::desktop()->geometry();
+    if (target.x() + floatingWindow->width() > desktop.width())
+        target.setX(desktop.width() - floatingWindow->width());
+    if (target.y() + floatingWindow->height() > desktop.height())
+        target.setY(desktop.height() - floatingWindow->height());
+    target.setX(qMax(0, target.x()));
+    target.setY(qMax(0, target.y()));
+    floatingWindow->move(target);
+    floatingWindow->show();
 }

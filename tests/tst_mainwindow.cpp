@@ -12,6 +12,7 @@
 #include "control/window/Ui_ControlWindow.h"
 #include "foundation/BoolOption.h"
 #include "foundation/GraphicsSetup.h"
+#include "foundation/IntOption.h"
 #include "foundation/Options.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/settings/Setting.h"
@@ -19,11 +20,13 @@
 #include "foundation/widgets/SwitchButton.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/widgets/FloatNumWidget.h"
+#include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "tests/support/SimCloud.h"
 
 #include <QApplication>
+#include <QDesktopWidget>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
@@ -82,6 +85,9 @@ private slots:
     void gridFlagsFollowOptions();
     void dockingAndFloating();
     void pasteWindowFollowsTheAskingWindow();
+    void toolBarBesideTheSelectedTile_data();
+    void toolBarBesideTheSelectedTile();
+    void frameRateWarningOnlyForTheHighest();
     void phoneMovesThatDoNothing_data();
     void phoneMovesThatDoNothing();
     void signInThroughTheLoginPage();
@@ -502,6 +508,64 @@ void TestMainWindow::pasteWindowFollowsTheAskingWindow()
     QVERIFY(clips->isVisible());
     emit control->closeSig(QString());
     QVERIFY(!clips->isVisible());
+}
+
+void TestMainWindow::toolBarBesideTheSelectedTile_data()
+{
+    QTest::addColumn<QPoint>("p");
+    QTest::newRow("inside") << QPoint(100, 80);
+    QTest::newRow("right edge") << QPoint(5000, 80);
+    QTest::newRow("bottom edge") << QPoint(100, 5000);
+    QTest::newRow("left of the desktop") << QPoint(-3000, -3000);
+}
+
+// The tool bar goes to the tile's point, kept on the desktop; (-1, -1) hides it.
+void TestMainWindow::toolBarBesideTheSelectedTile()
+{
+    QFETCH(QPoint, p);
+    QVERIFY(signedInWindow);
+    auto* bar = signedInWindow->findChild<FloatingWindow*>();
+    auto* grid = signedInWindow->findChild<PhonePanel*>();
+    QVERIFY(bar && grid);
+    emit grid->selectedChanged(p);
+    const QRect desktop = QApplication::desktop()->geometry();
+    QPoint expected = signedInWindow->pos() + grid->pos() + p;
+    expected.setX(qMax(0, qMin(expected.x(), desktop.width() - bar->width())));
+    expected.setY(qMax(0, qMin(expected.y(), desktop.height() - bar->height())));
+    QCOMPARE(bar->pos(), expected);
+    QVERIFY(bar->isVisible());
+    emit grid->selectedChanged(QPoint(-1, -1));
+    QVERIFY(!bar->isVisible());
+}
+
+// Only the highest frame-rate choice warns, with the long text and no time-out to speak of.
+void TestMainWindow::frameRateWarningOnlyForTheHighest()
+{
+    QVERIFY(signedInWindow);
+    QStringList texts;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&texts] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<MyMessageBox*>(w); box && box->isVisible()) {
+                if (auto* content = box->findChild<QLabel*>(QStringLiteral("MessageContent")))
+                    texts << content->text();
+                box->close();
+            }
+    });
+    closer.start(50);
+    const int before = cBox_min_f_cloud.get();
+    for (int index : {0, 1, 2, 3, 2}) {
+        cBox_min_f_cloud.set(index);
+        QTest::qWait(200);
+    }
+    cBox_min_f_cloud.set(before);
+    QTest::qWait(200);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(
+        texts.value(0),
+        QStringLiteral(
+            "  您当前选择的FPS过高，可能会造成屏幕卡顿或不流畅，\r\n  如遇以上情况时可以切换回低FPS解决；"
+            "                \r\n\r\n  选择一个适合您电脑的清晰度和FPS会给您带来\r\n  更流畅的体验！"));
 }
 
 void TestMainWindow::phoneMovesThatDoNothing_data()
