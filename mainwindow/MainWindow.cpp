@@ -34,9 +34,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QUdpSocket>
 #include <QWebEngineView>
@@ -164,6 +167,34 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // The control windows close here once they exist; the event is accepted
     // so that the last visible window's close ends the event loop.
     event->accept();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    if (!floatingWindow || !isVisible() || !floatingWindow->isVisible()) {
+        QMainWindow::moveEvent(event);
+        return;
+    }
+    const QPoint offset = floatingWindow->pos() - event->oldPos();
+    QMainWindow::moveEvent(event);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QPoint target = pos() + offset;
+    target.setX(
+        qMin(qMax(target.x(), screen.left()), screen.left() + screen.width() - 1 - floatingWindow->width()));
+    target.setY(
+        qMin(qMax(target.y(), screen.top()), screen.top() + screen.height() - 1 - floatingWindow->height()));
+    floatingWindow->move(target);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce)
+        return;
+    shownOnce = true;
+    displayCover(true);
+    // A window first shown after its rows came (a token start) must not hide them under the cover.
+    ui->graphicsView_list->layoutItems();
 }
 
 void MainWindow::changeEvent(QEvent* event)

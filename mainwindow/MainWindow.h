@@ -114,6 +114,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void initUI();
@@ -141,6 +143,8 @@ private:
     CoverWidget2* cover2 = nullptr;
     // The tool bar beside the selected tile (a child).
     FloatingWindow* floatingWindow = nullptr;
+    // The add-cloud-phone cover is laid over the grid at the first show only.
+    bool shownOnce = false;
     Login* login = nullptr;
     FixSn* fixSnDialog = nullptr;
     FixDpi* fixDpiDialog = nullptr;

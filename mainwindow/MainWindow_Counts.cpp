@@ -13,6 +13,7 @@
 #include "mainwindow/widgets/FloatNumWidget.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/list/PGraphicsView.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
@@ -58,6 +59,9 @@ void MainWindow::connectCounts()
     connect(ui->btn_wifi, &QPushButton::clicked, this, &MainWindow::refreshDevices);
     connect(ui->graphicsView_table, &PhonePanel::MouseMoveSig, this, &MainWindow::MouseMoveSlot,
             Qt::QueuedConnection);
+    connect(ui->graphicsView_list, &PListView::displayCorver, this, &MainWindow::displayCover);
+    connect(ui->graphicsView_list, &PGraphicsView::clearSelectedSig, this, &MainWindow::NotSelectAll);
+    connect(ui->graphicsView_table, &PhonePanel::clearSelectedSig, this, &MainWindow::NotSelectAll);
 }
 
 void MainWindow::onScanFinished()

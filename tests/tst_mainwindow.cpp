@@ -19,6 +19,7 @@
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/SwitchButton.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/widgets/CoverWidget2.h"
 #include "mainwindow/widgets/FloatNumWidget.h"
 #include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
@@ -285,6 +286,10 @@ void TestMainWindow::badgeFollowsTheMouse()
     QVERIFY(signedInWindow);
     signedInWindow->showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(signedInWindow));
+    // The first show lays the cover only while there are no rows.
+    auto* cover = signedInWindow->findChild<CoverWidget2*>();
+    QVERIFY(cover);
+    QTRY_VERIFY(!cover->isVisible());
     signedInWindow->updateDevNums(8, 7, 12);
     auto* badge = signedInWindow->findChild<FloatNumWidget*>();
     auto* grid = signedInWindow->findChild<PhonePanel*>();
@@ -534,6 +539,19 @@ void TestMainWindow::toolBarBesideTheSelectedTile()
     expected.setY(qMax(0, qMin(expected.y(), desktop.height() - bar->height())));
     QCOMPARE(bar->pos(), expected);
     QVERIFY(bar->isVisible());
+    if (QTest::currentDataTag() == QByteArray("inside")) {
+        // Moving the shown window takes the tool bar along.
+        signedInWindow->showNormal();
+        signedInWindow->resize(900, 600);
+        signedInWindow->move(50, 40);
+        QVERIFY(QTest::qWaitForWindowExposed(signedInWindow));
+        emit grid->selectedChanged(p);
+        QTest::qWait(200);
+        const QPoint offset = bar->pos() - signedInWindow->pos();
+        signedInWindow->move(signedInWindow->pos() + QPoint(30, 20));
+        QTRY_COMPARE(bar->pos() - signedInWindow->pos(), offset);
+        signedInWindow->hide();
+    }
     emit grid->selectedChanged(QPoint(-1, -1));
     QVERIFY(!bar->isVisible());
 }
