@@ -21,16 +21,25 @@
 #include "mainwindow/dialogs/FixDpi.h"
 #include "mainwindow/dialogs/FixSn.h"
 #include "mainwindow/dialogs/OnlinContact.h"
+#include "mainwindow/widgets/CoverWidget.h"
+#include "mainwindow/widgets/CoverWidget2.h"
+#include "mainwindow/widgets/FloatNumWidget.h"
+#include "mainwindow/widgets/FloatingWindow.h"
+#include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QUdpSocket>
 #include <QWebEngineView>
@@ -40,8 +49,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     uploadDialog = new UploadDevs(nullptr);
     fixSnDialog = new FixSn;
     fixDpiDialog = new FixDpi;
+    statNums = new StatNums;
     groupSelectBox = new PComboBox(this);
     initUI();
+    statNums->setParent(this);
+    statNums->move(190, 12);
+    statNums->show();
 
     clips = new Clips;
     clips->hide();
@@ -72,10 +85,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     setWindowTitle(windowTitleText());
 
+    cover = new CoverWidget(this);
+    cover->hide();
     contactDialog = new OnlinContact(this);
     contactDialog->hide();
     pageDialog = new OnlinContact(this);
     pageDialog->hide();
+    cover2 = new CoverWidget2(this);
+    cover2->hide();
 
     webView = new QWebEngineView(this);
     webView->hide();
@@ -95,6 +112,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     controlDialog->hide();
     controlDialog->moveToCenter();
 
+    numBadge = new FloatNumWidget(this);
+    numBadge->fitSize();
+    numBadge->show();
+    numBadge->move(500, 300);
+    floatingWindow = new FloatingWindow(this);
+    floatingWindow->move(200, 200);
+
     qInfo().noquote().nospace() << "界面初始化完成！" << '\n';
     // A rejected login starts nothing: no registry, thread or listener, so no
     // request goes out with an empty token before the process ends.
@@ -102,6 +126,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         initFunctions();
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
     ui->graphicsView_table->mainRender = controlDialog->getControlRender();
+    updateDevNums(0, 0, 0);
+    refreshCloudPhoneNum(true, 0, 0, 0);
 
     if (showMax.get())
         showMaximized();
@@ -110,6 +136,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         QThread::msleep(2000);
         endProcess(0);
     }
+    mainFloatChanged(rb_main_float.get());
 }
 
 MainWindow::~MainWindow()
@@ -140,6 +167,34 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // The control windows close here once they exist; the event is accepted
     // so that the last visible window's close ends the event loop.
     event->accept();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    if (!floatingWindow || !isVisible() || !floatingWindow->isVisible()) {
+        QMainWindow::moveEvent(event);
+        return;
+    }
+    const QPoint offset = floatingWindow->pos() - event->oldPos();
+    QMainWindow::moveEvent(event);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QPoint target = pos() + offset;
+    target.setX(
+        qMin(qMax(target.x(), screen.left()), screen.left() + screen.width() - 1 - floatingWindow->width()));
+    target.setY(
+        qMin(qMax(target.y(), screen.top()), screen.top() + screen.height() - 1 - floatingWindow->height()));
+    floatingWindow->move(target);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce)
+        return;
+    shownOnce = true;
+    displayCover(true);
+    // A window first shown after its rows came (a token start) must not hide them under the cover.
+    ui->graphicsView_list->layoutItems();
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -180,6 +235,9 @@ void MainWindow::initFunctions()
     deviceThread->start(QThread::InheritPriority);
 
     ScanThread* poll = ScanThread::instance();
+    // No row is laid out before the first scan has finished.
+    ui->graphicsView_list->setLayoutEnabled(false);
+    connectCounts();
     connect(maker, &MakeDevPhone::findANewDeviceShared, registry, &DeviceManager::findANewDeviceShared);
     connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
             Qt::QueuedConnection);
@@ -198,10 +256,10 @@ void MainWindow::initFunctions()
             Qt::QueuedConnection);
 
     PhonePanel* panel = ui->graphicsView_table;
-    connect(&cb_directOp, &BoolOption::valueChanged, panel, &PhonePanel::setDiectOP);
-    connect(&cb_trans2, &BoolOption::valueChanged, panel, &PhonePanel::setTrans2);
-    connect(&cb_displayInput, &BoolOption::valueChanged, panel, &PhonePanel::setDisplayInput);
-    connect(&onlySelected, &BoolOption::valueChanged, panel, &PhonePanel::setKeepSelected);
+    connectSync();
+    connectGridOptions();
+    connectControlWindow();
+    connectToolBar();
     connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
     panel->setTileScale(hs_min_cloud.get());
     FpsDeal::instance()->min_p_changed(cBox_min_p_cloud.get());
@@ -209,21 +267,6 @@ void MainWindow::initFunctions()
     connect(panel, &PhonePanel::ViewItemsCountChanged, FpsDeal::instance(), &FpsDeal::ViewItemsChanged);
 
     poll->startOnce();
-}
-
-void MainWindow::refreshCloudPhoneNum(bool init, int online, int expair, int dateout)
-{
-    Q_UNUSED(init)
-    cloudOnline = online;
-    cloudMaintenance = expair;
-    cloudExpiring = dateout;
-}
-
-void MainWindow::updateDevNums(int total, int online, int selected)
-{
-    devTotal = total;
-    devOnline = online;
-    devSelected = selected;
 }
 
 // The group boxes that show these counts come with the main window's form.

@@ -7,13 +7,21 @@
 // guarded pointer.
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QUrl>
 
 #include <memory>
 
 class ControlWindowDialog;
 class FixDpi;
+class CoverWidget;
+class CoverWidget2;
+class FloatNumWidget;
+class FloatingWindow;
+class StatNums;
 class FixSn;
 class HttpServer;
 class Clips;
@@ -52,12 +60,30 @@ public:
     int totalDevices() const { return devTotal; }
     ControlWindowDialog* mainControlWindow() const { return controlDialog; }
     Clips* pasteWindow() const { return clips; }
+    // True while a device refresh (or the start's first scan) waits for its scan's finish.
+    bool refreshPending() const { return scanPending; }
 
 public slots:
     void readPendingDatagrams();
     void refreshCloudPhoneNum(bool init, int online, int expair, int dateout);
     void updateDevNums(int total, int online, int selected);
     void refreshGroupCounts();
+
+    // Device counts and notices (MainWindow_Counts.cpp).
+    void MouseMoveSlot(QPoint p);
+    void itemUpdateReq(QString deviceId);
+    void refreshDevices();
+    void NotSelectAll();
+    // Safe from any thread: elsewhere it posts itself to the GUI thread.
+    void SHowMassage(QString msg, QString title = QStringLiteral("提示"), int timeout = 3000);
+    void notice();
+
+    // The main control window's place and the control windows' buttons (MainWindow_Wiring.cpp).
+    void mainFloatChanged(bool floating);
+    void ControlWindowDialogSizeChanged(QSize size);
+    void ControlWindowDialogHasPhone(bool has);
+    void ControlIDChangedSlot(QString oldID, QString newID);
+    void PasteSlot(QString id);
 
     // Form and modes (MainWindow_Modes.cpp).
     void updateLayout();
@@ -88,6 +114,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void initUI();
@@ -110,8 +138,13 @@ private:
     QPushButton* typeMenuButton = nullptr;
     MainWindowForm* ui = nullptr;
     Setting* settingDialog = nullptr;
-    // The add-cloud-phone cover over the grid; null until the covers exist.
-    QWidget* cover2 = nullptr;
+    // The USB cover and the add-cloud-phone cover over the grid, hidden children.
+    CoverWidget* cover = nullptr;
+    CoverWidget2* cover2 = nullptr;
+    // The tool bar beside the selected tile (a child).
+    FloatingWindow* floatingWindow = nullptr;
+    // The add-cloud-phone cover is laid over the grid at the first show only.
+    bool shownOnce = false;
     Login* login = nullptr;
     FixSn* fixSnDialog = nullptr;
     FixDpi* fixDpiDialog = nullptr;
@@ -133,6 +166,29 @@ private:
     Clips* clips = nullptr;
     // The main control window: the main render of the tile grid.
     ControlWindowDialog* controlDialog = nullptr;
+    // The selected-count badge over the tile grid (a child).
+    FloatNumWidget* numBadge = nullptr;
+    // Made without parent, then placed on the window's title area.
+    StatNums* statNums = nullptr;
+    // True from the start, and from a refresh, until the next scan's finish.
+    bool scanPending = true;
+    // The group index to restore after a refresh's scan; -10 when none.
+    int savedGroupIndex = -10;
+    // Joins the poll's scan finish, the listeners and the badge (MainWindow_Counts.cpp).
+    void connectCounts();
+    void onScanFinished();
+    // Sync switches, option and the control window's sync box follow each other (MainWindow_Wiring.cpp).
+    void connectSync();
+    void updateSyncBox();
+    void connectGridOptions();
+    void connectControlWindow();
+    // The tool bar, the cover's click and the frame-rate warning (MainWindow_Wiring.cpp).
+    void connectToolBar();
+    void placeToolBar(QPoint p);
+    // The gift-claim page when the user may claim one, else the purchase page (MainWindow_Pages.cpp).
+    void claimOrBuy();
+    // Per-phone control windows by device id.
+    QMap<QString, ControlWindowDialog*> controlWindows;
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

@@ -10,6 +10,7 @@
 #include "foundation/widgets/PComboBox.h"
 #include "foundation/widgets/TitleBar.h"
 #include "mainwindow/MainWindowForm.h"
+#include "mainwindow/widgets/CoverWidget2.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListView.h"
 

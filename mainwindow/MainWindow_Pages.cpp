@@ -3,6 +3,7 @@
 // and the two addresses the embedded pages move to.
 #include "mainwindow/MainWindow.h"
 
+#include "cloud/Login.h"
 #include "cloud/WSNotice.h"
 #include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
@@ -240,5 +241,15 @@ void MainWindow::onUrlChanged(QUrl url)
     } else if (t == cloudApiBaseUrl() + QStringLiteral("/static/home.html#/")) {
         goToUrl(QString());
         emit WSNotice::instance()->updateSig();
+    }
+}
+
+void MainWindow::claimOrBuy()
+{
+    if (login->getUserInfo().ClaimFreeProduct) {
+        pageDialog->resize(378, 741);
+        pageDialog->openPhoneUrl(homePage("gift-claim"), QStringLiteral("设备领取"));
+    } else {
+        goToUrl(homePage("device-purchase"));
     }
 }

@@ -133,8 +133,21 @@ void TestMainForm::formWidgets_data()
                                 << "QFrame" << any << QSize(281, -1) << QString();
     QTest::newRow("widget_2") << "widget_2"
                               << "QWidget" << any << QSize(3, -1) << QString();
-    QTest::newRow("label_sta") << "label_sta"
-                               << "QLabel" << any << QSize(-1, 40) << QStringLiteral("TextLabel");
+    // The window writes the status line for no devices over the form's placeholder.
+    const QString zero =
+        QStringLiteral("<span style='font-size:14px; font-weight:bold; color:#a0a0a4;'>0</span>");
+    QTest::newRow("label_sta")
+        << "label_sta"
+        << "QLabel" << any << QSize(-1, 40)
+        << "<div style='text-align:center;'><span style='font-family:微软雅黑; font-size:13px;'>"
+           "<span style='color:#808000;'>&#9679;</span><span style='color:#a0a0a4;'>选中：</span>" +
+               zero +
+               "&nbsp;&nbsp;&nbsp;<span style='color:#00ff00;'>&#9679;</span><span "
+               "style='color:#a0a0a4;'>已投屏：</span>" +
+               zero +
+               "&nbsp;&nbsp;&nbsp;<span style='color:#0000ff;'>&#9679;</span><span "
+               "style='color:#a0a0a4;'>总设备：</span>" +
+               zero + "</span></div>";
     QTest::newRow("graphicsView_table") << "graphicsView_table"
                                         << "PhonePanel" << any << free << QString();
     QTest::newRow("frame_Control") << "frame_Control"

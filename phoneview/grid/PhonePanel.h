@@ -94,6 +94,12 @@ public slots:
     void setDiectOP(bool k);
     void setControlMouse(bool k) { mouseSync = k; }
     void setControlKey(bool k) { keySync = k; }
+    bool keepsSelected() const { return keepSelected; }
+    bool isTrans2() const { return trans2; }
+    bool displaysInput() const { return displayInput; }
+    bool isDirectOp() const { return directOp; }
+    bool controlMouse() const { return mouseSync; }
+    bool controlKey() const { return keySync; }
     void setOnlySelected(bool onlySelected);
     bool onlySelected() const { return onlySelectedFlag; }
     void itemSelectedChanged();
