@@ -1,9 +1,8 @@
 #include "control/panels/MyButtonHorizon.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-MyButtonHorizon::MyButtonHorizon(QWidget* parent) : QWidget(parent)
+MyButtonHorizon::MyButtonHorizon(QWidget* parent) : PaintedButton(parent)
 {
     setFixedSize(72, 30);
     setMouseTracking(true);
@@ -32,52 +31,6 @@ void MyButtonHorizon::setTooltip1(QString tooltip)
 QString MyButtonHorizon::title()
 {
     return titleText;
-}
-
-void MyButtonHorizon::setChecked(bool value)
-{
-    checked = value;
-    emit CheckedChanged(value);
-    update();
-}
-
-bool MyButtonHorizon::isChecked()
-{
-    return checked;
-}
-
-void MyButtonHorizon::mousePressEvent(QMouseEvent*)
-{
-    pressed = true;
-    update();
-}
-
-void MyButtonHorizon::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!pressed)
-        return;
-    pressed = false;
-    update();
-    emit clicked();
-    if (event->button() == Qt::LeftButton)
-        emit LeftClicked();
-    else if (event->button() == Qt::RightButton)
-        emit RightClicked();
-}
-
-void MyButtonHorizon::mouseMoveEvent(QMouseEvent* event)
-{
-    const bool inside = rect().contains(event->pos());
-    if (inside != hovered) {
-        hovered = inside;
-        update();
-    }
-}
-
-void MyButtonHorizon::leaveEvent(QEvent*)
-{
-    hovered = false;
-    update();
 }
 
 void MyButtonHorizon::paintEvent(QPaintEvent*)

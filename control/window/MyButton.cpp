@@ -1,6 +1,5 @@
 #include "control/window/MyButton.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -10,7 +9,7 @@ const QColor pressColor(0x1D, 0x8C, 0xE0);
 const QColor textColor(0xF6, 0xF6, 0xF6);
 } // namespace
 
-MyButton::MyButton(QWidget* parent) : QWidget(parent)
+MyButton::MyButton(QWidget* parent) : PaintedButton(parent)
 {
     setFixedSize(30, 41);
     setMouseTracking(true);
@@ -74,52 +73,6 @@ void MyButton::setTitleVisible(bool visible)
 {
     titleVisible = visible;
     applyHeight(visible ? 41 : 41 - titleHeight);
-}
-
-void MyButton::setChecked(bool value)
-{
-    checked = value;
-    emit CheckedChanged(checked);
-    update();
-}
-
-bool MyButton::isChecked()
-{
-    return checked;
-}
-
-void MyButton::mousePressEvent(QMouseEvent*)
-{
-    pressed = true;
-    update();
-}
-
-void MyButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!pressed)
-        return;
-    pressed = false;
-    update();
-    emit clicked();
-    if (event->button() == Qt::LeftButton)
-        emit LeftClicked();
-    else if (event->button() == Qt::RightButton)
-        emit RightClicked();
-}
-
-void MyButton::mouseMoveEvent(QMouseEvent* event)
-{
-    const bool inside = rect().contains(event->pos());
-    if (inside != hovered) {
-        hovered = inside;
-        update();
-    }
-}
-
-void MyButton::leaveEvent(QEvent*)
-{
-    hovered = false;
-    update();
 }
 
 void MyButton::paintEvent(QPaintEvent*)

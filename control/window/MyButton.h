@@ -2,11 +2,12 @@
 // A painted tool button of the control window: a square icon over one or two
 // title lines on the shared blue palette, with left and right clicks and a
 // checked state drawn like hover. GUI thread only.
+#include "control/panels/PaintedButton.h"
+
 #include <QPixmap>
 #include <QString>
-#include <QWidget>
 
-class MyButton : public QWidget {
+class MyButton : public PaintedButton {
     Q_OBJECT
 
 public:
@@ -19,12 +20,6 @@ public:
     int titleLineHeight() const { return titleHeight; }
     QString secondTitle() const { return title2; }
 
-signals:
-    void clicked();
-    void LeftClicked();
-    void RightClicked();
-    void CheckedChanged(bool checked);
-
 public slots:
     void setIcon(QPixmap pixmap);
     void setTitle(QString title, QString title2);
@@ -33,21 +28,13 @@ public slots:
     QString title();
     void setIconVisible(bool visible);
     void setTitleVisible(bool visible);
-    void setChecked(bool checked);
-    bool isChecked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyHeight(int h);
 
-    bool hovered = false;
-    bool pressed = false;
     QPixmap icon;
     QString title1;
     QString title2;
@@ -55,5 +42,4 @@ private:
     int titleHeight = 18;
     bool iconVisible = true;
     bool titleVisible = true;
-    bool checked = false;
 };
