@@ -119,6 +119,8 @@ private:
 
     // The point as fractions of the picture; snapped to the sync grid when asked.
     QPointF normalise(const QPoint& p, bool snap);
+    // A press or release (type) of a phone button at the last point to every mouse target; none for 0.
+    void sendMouseButton(quint32 type, int button, Qt::MouseButtons held);
     void readWheelSettings();
     // A wheel swipe or its trailing pause is running.
     bool swipeRunning() const;

@@ -107,26 +107,18 @@ void ControlWindowQOpenGL::mousePressEvent(QMouseEvent* event)
     lastPoint = transPoint(event->pos());
     if (!controlPhone)
         return;
-    const QPointF at = normalise(lastPoint, readBoolOption(QStringLiteral("same_mouse")));
     int button = 0;
     if (event->button() == Qt::LeftButton)
         button = 1;
     else if (event->button() == Qt::MiddleButton)
         button = 2;
-    if (!button)
-        return;
-    std::vector<std::shared_ptr<Phone>> targets;
-    targetPhones(MouseTargets, targets);
-    for (const std::shared_ptr<Phone>& phone : targets)
-        phone->msg_mouseButton(float(at.x()), float(at.y()), Phone::ButtonDown, button,
-                               buttonMask(event->buttons()));
+    sendMouseButton(Phone::ButtonDown, button, event->buttons());
 }
 
 void ControlWindowQOpenGL::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!controlPhone)
         return;
-    const QPointF at = normalise(lastPoint, readBoolOption(QStringLiteral("same_mouse")));
     int button = 0;
     if (event->button() == Qt::LeftButton)
         button = 1;
@@ -134,13 +126,19 @@ void ControlWindowQOpenGL::mouseReleaseEvent(QMouseEvent* event)
         button = 3;
     else if (event->button() == Qt::MiddleButton)
         button = 2;
+    sendMouseButton(Phone::ButtonUp, button, event->buttons());
+}
+
+// One press or release at the last point, to every mouse target.
+void ControlWindowQOpenGL::sendMouseButton(quint32 type, int button, Qt::MouseButtons held)
+{
+    const QPointF at = normalise(lastPoint, readBoolOption(QStringLiteral("same_mouse")));
     if (!button)
         return;
     std::vector<std::shared_ptr<Phone>> targets;
     targetPhones(MouseTargets, targets);
     for (const std::shared_ptr<Phone>& phone : targets)
-        phone->msg_mouseButton(float(at.x()), float(at.y()), Phone::ButtonUp, button,
-                               buttonMask(event->buttons()));
+        phone->msg_mouseButton(float(at.x()), float(at.y()), type, button, buttonMask(held));
 }
 
 void ControlWindowQOpenGL::mouseDoubleClickEvent(QMouseEvent* event)
