@@ -15,6 +15,7 @@
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/DeviceRoad.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
@@ -115,19 +116,10 @@ void TestDeviceRoad::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     // What the main window's start-up wires.
-    DeviceManager::createInstance(list, panel);
-    DeviceManager* registry = DeviceManager::instance();
+    DeviceManager* registry = joinDeviceRoad(list, panel, deviceThread);
     QVERIFY(registry);
-    MakeDevPhone::instance()->moveToThread(&deviceThread);
-    deviceThread.start();
     ScanThread* poll = ScanThread::instance();
-    connect(MakeDevPhone::instance(), &MakeDevPhone::findANewDeviceShared, registry,
-            &DeviceManager::findANewDeviceShared);
-    connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
-            Qt::QueuedConnection);
     connect(poll, &ScanThread::findOldDevice, registry, &DeviceManager::findOldDevice, Qt::QueuedConnection);
-    // Ticks of 100 ms: a scan every second, every 300 ms while a token is missing.
-    poll->setSleepFunction([](int ms) { QThread::msleep(ms / 30); });
     poll->startOnce();
 }
 

@@ -20,6 +20,7 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/DeviceRoad.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
@@ -194,17 +195,9 @@ void TestTransfer::initTestCase()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    DeviceManager::createInstance(list, panel);
-    DeviceManager* registry = DeviceManager::instance();
+    DeviceManager* registry = joinDeviceRoad(list, panel, deviceThread);
     QVERIFY(registry);
-    MakeDevPhone::instance()->moveToThread(&deviceThread);
-    deviceThread.start();
     ScanThread* poll = ScanThread::instance();
-    connect(MakeDevPhone::instance(), &MakeDevPhone::findANewDeviceShared, registry,
-            &DeviceManager::findANewDeviceShared);
-    connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
-            Qt::QueuedConnection);
-    poll->setSleepFunction([](int ms) { QThread::msleep(ms / 30); });
     poll->startOnce();
     QVERIFY(waitFor([&] { return registry->getDeviceList(0).size() == 22; }, 20000));
     boxes = std::make_unique<BoxWatcher>();
