@@ -110,6 +110,20 @@ public slots:
     void goToUrl(QString url);
     void onUrlChanged(QUrl url);
 
+    // Groups (MainWindow_Groups.cpp): the context menus move and clear the selected phones.
+    void moveToGroup(QString groupName);
+    void clearGroup();
+    // The group name of a group-box entry, without its count; -1 is the current entry.
+    QString groupNameAt(int index = -1);
+
+    // Per-phone control windows (MainWindow_PerPhone.cpp).
+    void mulitActSlot(QString id, bool msg = true);
+    void arrangeWindows(int mode);
+    void updateWindowLevels();
+
+    // Batch actions (MainWindow_Batch.cpp): file transfer to one phone, "sp" or the selection.
+    void uploadFiles(QString id, QWidget* parent = nullptr);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
