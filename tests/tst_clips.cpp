@@ -31,7 +31,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -114,16 +113,7 @@ void TestClips::initTestCase()
     QVERIFY(sim.start());
     sessionToken.set(QStringLiteral("tok-demo-fixture"));
 
-    window = std::make_unique<QWidget>();
-    auto* layout = new QHBoxLayout(window.get());
-    list = new PListView(window.get());
-    list->setFixedWidth(270);
-    panel = new PhonePanel(window.get());
-    layout->addWidget(list);
-    layout->addWidget(panel, 1);
-    window->resize(1100, 700);
-    window->move(0, 0);
-    window->show();
+    window = makeRoadWindow(list, panel, {1100, 700});
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     DeviceManager* registry = joinDeviceRoad(list, panel, deviceThread);

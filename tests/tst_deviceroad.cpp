@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsScene>
-#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSettings>
@@ -104,15 +103,7 @@ void TestDeviceRoad::initTestCase()
     groups.endArray();
     groups.sync();
 
-    window = std::make_unique<QWidget>();
-    auto* layout = new QHBoxLayout(window.get());
-    list = new PListView(window.get());
-    list->setFixedWidth(270);
-    panel = new PhonePanel(window.get());
-    layout->addWidget(list);
-    layout->addWidget(panel, 1);
-    window->resize(1280, 760);
-    window->show();
+    window = makeRoadWindow(list, panel, {1280, 760});
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     // What the main window's start-up wires.

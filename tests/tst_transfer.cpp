@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -184,15 +183,7 @@ void TestTransfer::initTestCase()
         QVERIFY(sim.post(QStringLiteral("/sim/devices"), QJsonDocument(d)).object().value("ok").toBool());
     }
 
-    window = std::make_unique<QWidget>();
-    auto* layout = new QHBoxLayout(window.get());
-    list = new PListView(window.get());
-    list->setFixedWidth(270);
-    panel = new PhonePanel(window.get());
-    layout->addWidget(list);
-    layout->addWidget(panel, 1);
-    window->resize(900, 600);
-    window->show();
+    window = makeRoadWindow(list, panel, {900, 600});
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     DeviceManager* registry = joinDeviceRoad(list, panel, deviceThread);
