@@ -1,9 +1,9 @@
 #include "control/panels/GPSFrom.h"
 
 #include "cloud/WebViewSetup.h"
-#include "control/panels/DialogStyleSheet.h"
 #include "foundation/SettingsFileNames.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/widgets/DialogStyleSheet.h"
 #include "foundation/widgets/TitleBar.h"
 
 #include <QDateTime>
@@ -102,7 +102,7 @@ GPSFrom::GPSFrom(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("GPSFrom"));
     resize(630, 456);
     // The form's sheet names the group editor's object, so this dialog gets no frame rule of its own.
-    setStyleSheet(dialogStyleSheetB(QStringLiteral("QWidget#GroupEdit")));
+    setStyleSheet(dialogstyle::variantB(QStringLiteral("QWidget#GroupEdit")));
 
     ui.frame_2 = new QFrame(this);
     ui.frame_2->setObjectName(QStringLiteral("frame_2"));

@@ -1,7 +1,7 @@
 #include "control/panels/MoreButtons.h"
 
-#include "control/panels/DialogStyleSheet.h"
 #include "control/panels/MyButtonHorizon.h"
+#include "foundation/widgets/DialogStyleSheet.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -25,8 +25,7 @@ MoreButtons::MoreButtons(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MoreButtonsClass"));
     resize(94, 162);
-    setStyleSheet(QStringLiteral("QWidget#MoreButtonsClass{border:1px solid #808080;}\n") +
-                  dialogStyleSheetB(QStringLiteral("QDialog")));
+    setStyleSheet(dialogstyle::variantB(QStringLiteral("QWidget#MoreButtonsClass")));
 
     ui.gridLayout = new QGridLayout(this);
     ui.gridLayout->setSpacing(0);

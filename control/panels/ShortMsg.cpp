@@ -1,8 +1,8 @@
 #include "control/panels/ShortMsg.h"
 
-#include "control/panels/DialogStyleSheet.h"
 #include "foundation/SettingsFileNames.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/widgets/DialogStyleSheet.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/TitleBar.h"
 
@@ -68,7 +68,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 ShortMsg::ShortMsg(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ShortMsg"));
-    setStyleSheet(dialogStyleSheetB(QStringLiteral("QWidget#ShortMsg")));
+    setStyleSheet(dialogstyle::variantB(QStringLiteral("QWidget#ShortMsg")));
     ui.gridLayout_3 = new QGridLayout(this);
     ui.gridLayout_3->setSpacing(0);
     ui.gridLayout_3->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "control/window/NewPhoneDlg.h"
 
 #include "foundation/SharedConstants.h"
+#include "foundation/widgets/DialogStyleSheet.h"
 #include "foundation/widgets/TitleBar.h"
 
 #include <QEventLoop>
@@ -11,34 +12,13 @@
 #include <QSpacerItem>
 #include <QTextDocument>
 
-namespace {
-const char dialogStyle[] =
-    "QDialog#Dialog{border:1px solid #808080;}\n"
-    "QWidget{font-family:\"微软雅黑\";background:#F6FAFF;}\n"
-    "QPushButton{background-color:#409EFF;font:bold 14px;border-style:outset;color:white;}\n"
-    "QPushButton:hover{background-color:#52B1FF;}\n"
-    "QPushButton:pressed{background-color:#3889DE;}\n"
-    "QComboBox{border:1px solid #409EFF;border-radius:2px;padding:1px 18px 1px 3px;min-width:6em;"
-    "background:white;color:black;}\n"
-    "QComboBox:hover{background:#F0F0F0;}\n"
-    "QComboBox::drop-down{width:15px;border-left:1px solid #409EFF;border-top-right-radius:3px;"
-    "border-bottom-right-radius:3px;}\n"
-    "QComboBox QAbstractItemView{border:1px solid #409EFF;border-radius:3px;background:white;"
-    "selection-background-color:#409EFF;selection-color:white;}\n"
-    "QMenu{background:#F6FAFF;border:1px solid #409EFF;border-radius:4px;}\n"
-    "QMenu::item{padding:10px 24px 10px 24px;background:transparent;color:#409EFF;height:10px;}\n"
-    "QMenu::item:hover{background:#F6FAFF;}\n"
-    "QMenu::item:selected{background:#409EFF;color:#F6FAFF;}\n"
-    "QCheckBox:checked,QRadioButton:checked{color:#409EFF;}\n";
-} // namespace
-
 NewPhoneDlg::NewPhoneDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("Dialog"));
     resize(456, 210);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setStyleSheet(QString::fromUtf8(dialogStyle));
+    setStyleSheet(dialogstyle::variantB(QStringLiteral("QDialog#Dialog"), QStringLiteral("bold 14px")));
 
     auto* grid = new QGridLayout(this);
     grid->setSpacing(0);
