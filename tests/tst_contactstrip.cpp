@@ -13,6 +13,7 @@
 #include "foundation/Options.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/settings/Setting.h"
 #include "foundation/widgets/TitleBar.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/widgets/ContactWX.h"
@@ -26,11 +27,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -272,6 +276,31 @@ void TestContactStrip::registryAndOrientationLinks()
         QCOMPARE(showHorizon.get(), now);
         QVERIFY(iconIs(now ? ":/resource/btn/btn_trans_tov.png" : ":/resource/btn/btn_trans_toh.png"));
     }
+    // The paste hot-key reaches the main control window's paste.
+    auto* settings = window->findChild<Setting*>();
+    QVERIFY(settings);
+    QSignalSpy pastes(control, &ControlWindowDialog::PasteSig);
+    emit settings->pasteSig();
+    QCOMPARE(pastes.size(), 1);
+
+    // Its new-device button opens the service's new-device page, a modal dialog: closed once the page is
+    // asked for.
+    sim.clearRequests();
+    bool requested = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        requested = requested || !sim.requests(QStringLiteral("/")).isEmpty();
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal && (requested || waited.elapsed() > 15000))
+            modal->reject();
+    });
+    closer.start(100);
+    emit control->newPhoneSig(QStringLiteral("CP1001"));
+    closer.stop();
+    QVERIFY(requested);
+
     // The control window's orientation switch turns the grid as well.
     emit control->horizonChangedSig(!before);
     QCOMPARE(panel->horizon(), !before);
