@@ -127,6 +127,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     qInfo().noquote().nospace() << "功能初始化完成！" << '\n';
     ui->graphicsView_table->mainRender = controlDialog->getControlRender();
     updateDevNums(0, 0, 0);
+    refreshContact();
     refreshCloudPhoneNum(true, 0, 0, 0);
 
     if (showMax.get())
@@ -257,6 +258,7 @@ void MainWindow::initFunctions()
 
     PhonePanel* panel = ui->graphicsView_table;
     connectSync();
+    connectViews();
     connectGridOptions();
     connectControlWindow();
     connectToolBar();

@@ -17,6 +17,7 @@
 
 class ControlWindowDialog;
 class FixDpi;
+class ContactWX;
 class CoverWidget;
 class CoverWidget2;
 class FloatNumWidget;
@@ -31,6 +32,7 @@ class MainWindowForm;
 class OnlinContact;
 class PComboBox;
 class Phone;
+class QLabel;
 class QPushButton;
 class QThread;
 class QUdpSocket;
@@ -85,6 +87,9 @@ public slots:
     void ControlIDChangedSlot(QString oldID, QString newID);
     void PasteSlot(QString id);
 
+    // The title bar's headers and the contact strip from the user record (MainWindow_Contact.cpp).
+    void refreshContact();
+
     // Form and modes (MainWindow_Modes.cpp).
     void updateLayout();
     void displayCover(bool show);
@@ -125,6 +130,8 @@ public slots:
     void uploadFiles(QString id, QWidget* parent = nullptr);
 
 protected:
+    // Clicks, hover and the QR pop-up of the contact strip's labels.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -201,6 +208,19 @@ private:
     void placeToolBar(QPoint p);
     // The gift-claim page when the user may claim one, else the purchase page (MainWindow_Pages.cpp).
     void claimOrBuy();
+    // The contact strip: null until refreshContact makes them; children of the window.
+    QLabel* onlineServiceLabel = nullptr;
+    QLabel* tutorialLabel = nullptr;
+    QLabel* qqGroupLabel = nullptr;
+    QLabel* tutorLabel = nullptr;
+    ContactWX* contactQr = nullptr;
+    // Right to left from the window's right edge (MainWindow_Contact.cpp).
+    void placeContactStrip();
+    // The status counters' filter on the list and the grid (MainWindow_Views.cpp).
+    void filterByStatus(int state);
+    // The registry's select-all and hide requests, the orientation button and
+    // the control window's and settings' links to the grid (MainWindow_Views.cpp).
+    void connectViews();
     // Per-phone control windows by device id.
     QMap<QString, ControlWindowDialog*> controlWindows;
     int cloudOnline = 0;

@@ -11,6 +11,7 @@
 #include "foundation/widgets/TitleBar.h"
 #include "mainwindow/MainWindowForm.h"
 #include "mainwindow/widgets/CoverWidget2.h"
+#include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListView.h"
 
@@ -127,6 +128,7 @@ void MainWindow::initUI()
     connect(searchButton, &QPushButton::clicked, this, &MainWindow::search);
     connect(ui->lineEdit, &QLineEdit::returnPressed, this, &MainWindow::search);
     connect(typeMenuButton, &QPushButton::clicked, this, &MainWindow::showAllTpyeMenu);
+    connect(statNums, &StatNums::changeStatus, this, &MainWindow::filterByStatus);
 }
 
 void MainWindow::toggleLeftPanel()
@@ -147,8 +149,7 @@ void MainWindow::updateLayout()
     }
     if (ui->frame_left->height() > 600)
         ui->graphicsView_list->setHeight(ui->frame_left->height() - 118);
-    // The contact strip comes with the account records; nothing of it exists
-    // yet, so the title area keeps its place.
+    placeContactStrip();
 }
 
 void MainWindow::displayCover(bool show)
