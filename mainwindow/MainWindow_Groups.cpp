@@ -355,7 +355,7 @@ void MainWindow::changeGroupSelected()
     handledGroupSelection = text;
     if (text.isEmpty())
         text = QStringLiteral("...未选中任何分组...");
-    else if (text == QLatin1String("全部分组"))
+    else if (text == QStringLiteral("全部分组"))
         text.clear();
     qDebug().noquote().nospace() << QStringLiteral("切换多选分组：") << text << '\n';
     ui->graphicsView_list->setGroupFilter(text);
