@@ -111,7 +111,11 @@ void MainWindow::bindAllGroupKey(QxtGlobalShortcut* shortcut)
 
 int MainWindow::groupIndexById(int id) const
 {
-    return ui->comboBox->findData(id);
+    // From index 2 on: the data 0 and 1 of the fixed entries are no group ids.
+    for (int i = 2; i < ui->comboBox->count(); ++i)
+        if (ui->comboBox->itemData(i).toInt() == id)
+            return i;
+    return -1;
 }
 
 void MainWindow::loadGroups()

@@ -810,6 +810,7 @@ void TestGroups::deleteGroupKeepsLaterKeys()
     QCOMPARE(Device::DeviceManager::instance()->getDeviceList(4, QStringLiteral("noGroup")).size(), 6);
     for (const FileGroup& g : fileGroups())
         QVERIFY(g.id != 101);
+    QCOMPARE(sim.requests(QStringLiteral("/api/user/UpdateConfig")).size(), 1);
     QVERIFY(!lastUploadedKeys(sim).contains("101"));
     QVERIFY(keyFree(QStringLiteral("Ctrl+Shift+W")));
     QVERIFY(press(QStringLiteral("ctrl+shift+w")));
