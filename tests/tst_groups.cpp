@@ -527,6 +527,11 @@ void TestGroups::refusedNewName()
 
 void TestGroups::addGroupSendsSavesAndBindsItsKey()
 {
+    // A group before the one under test, deleted again at the end.
+    EditAnswer earlier{QStringLiteral("临时组"), QString()};
+    answerNextEdit(&earlier);
+    window->findChild<QPushButton*>(QStringLiteral("btn_add"))->click();
+    QCOMPARE(entries().last(), QStringLiteral("临时组(0)"));
     sim.clearRequests();
     EditAnswer answer{QStringLiteral("新 组&1"), QStringLiteral("Ctrl+Shift+T")};
     answerNextEdit(&answer);
@@ -536,14 +541,21 @@ void TestGroups::addGroupSendsSavesAndBindsItsKey()
              QStringList{"token=" + encoded(sessionToken.get()) + "&name=%E6%96%B0%20%E7%BB%84%261"});
     QCOMPARE(entries().last(), QStringLiteral("新 组&1(0)"));
     const int newId = combo()->itemData(combo()->count() - 1).toInt();
-    QCOMPARE(newId, 105);
+    QCOMPARE(newId, 106);
     const QList<FileGroup> saved = fileGroups();
-    QCOMPARE(saved.last().id, 105);
+    QCOMPARE(saved.last().id, 106);
     QCOMPARE(saved.last().name, QStringLiteral("新 组&1"));
     QCOMPARE(saved.last().key, QStringLiteral("Ctrl+Shift+T"));
-    QCOMPARE(lastUploadedKeys(sim).value("105").toString(), QStringLiteral("Ctrl+Shift+T"));
+    QCOMPARE(lastUploadedKeys(sim).value("106").toString(), QStringLiteral("Ctrl+Shift+T"));
     QCOMPARE(lastUploadedKeys(sim).value("groupAllKey").toString(), QStringLiteral("Ctrl+Shift+Q"));
     combo()->setCurrentIndex(0);
+    QVERIFY(press(QStringLiteral("ctrl+shift+t")));
+    QTRY_COMPARE(combo()->currentIndex(), combo()->count() - 1);
+    // The earlier group goes: the key follows its group to the entry before.
+    combo()->setCurrentIndex(combo()->count() - 2);
+    window->deleteGroup();
+    QCOMPARE(combo()->currentIndex(), 0);
+    QCOMPARE(entries().last(), QStringLiteral("新 组&1(0)"));
     QVERIFY(press(QStringLiteral("ctrl+shift+t")));
     QTRY_COMPARE(combo()->currentIndex(), combo()->count() - 1);
     combo()->setCurrentIndex(0);
@@ -820,6 +832,10 @@ void TestGroups::deleteGroupKeepsLaterKeys()
     QVERIFY(press(QStringLiteral("ctrl+shift+u")));
     QTRY_COMPARE(combo()->currentIndex(), combo()->findData(103));
     QVERIFY(combo()->itemText(combo()->currentIndex()).startsWith(QStringLiteral("备用(旧)(")));
+    // So does the key of the group added in this run (bound to its id, not its old index).
+    QVERIFY(press(QStringLiteral("ctrl+shift+t")));
+    QTRY_COMPARE(combo()->currentIndex(), combo()->findData(106));
+    QVERIFY(combo()->itemText(combo()->currentIndex()).startsWith(QStringLiteral("新 组&1(")));
     combo()->setCurrentIndex(0);
 }
 
