@@ -218,6 +218,8 @@ void MainWindow::initFunctions()
     static bool joined = false;
     const bool first = !joined;
     joined = true;
+    scanPending = true;
+    loadGroups();
     if (first)
         DeviceManager::createInstance(ui->graphicsView_list, ui->graphicsView_table);
     WSNotice::instance()->start();
@@ -259,6 +261,7 @@ void MainWindow::initFunctions()
     PhonePanel* panel = ui->graphicsView_table;
     connectSync();
     connectViews();
+    initGroupMode();
     connectGridOptions();
     connectControlWindow();
     connectToolBar();
@@ -270,9 +273,6 @@ void MainWindow::initFunctions()
 
     poll->startOnce();
 }
-
-// The group boxes that show these counts come with the main window's form.
-void MainWindow::refreshGroupCounts() {}
 
 QString MainWindow::windowTitleText() const
 {

@@ -13,7 +13,10 @@
 #include <QSize>
 #include <QUrl>
 
+#include "mainwindow/GroupInfo.h"
+
 #include <memory>
+#include <optional>
 
 class ControlWindowDialog;
 class FixDpi;
@@ -36,6 +39,7 @@ class QLabel;
 class QPushButton;
 class QThread;
 class QUdpSocket;
+class QxtGlobalShortcut;
 
 class QWebEngineView;
 class UploadDevs;
@@ -120,6 +124,21 @@ public slots:
     void clearGroup();
     // The group name of a group-box entry, without its count; -1 is the current entry.
     QString groupNameAt(int index = -1);
+    // The group box from and into "set_cloud.ini"; each change goes to the service first.
+    void loadGroups();
+    void saveGroups();
+    void addGroup();
+    void modifyGroup();
+    void deleteGroup();
+    // The views' group filter from the single box, or from the multi-select box.
+    void changeGroup(int index);
+    void changeGroupSelected();
+    void setGroupsSelected(bool onoff);
+    // Mirrors the group box's entries (from index 1) into the multi-select box.
+    void copyCombox2m();
+    // An entry's text "name(count)"; a count of -1 keeps the entry's number.
+    void setGroupItemText(int index, QString name, int count = -1);
+    void addGroupItem(QString name, int id);
 
     // Per-phone control windows (MainWindow_PerPhone.cpp).
     void mulitActSlot(QString id, bool msg = true);
@@ -195,6 +214,26 @@ private:
     bool scanPending = true;
     // The group index to restore after a refresh's scan; -10 when none.
     int savedGroupIndex = -10;
+    // The group buttons and box (from initUI), and the group box mode with its
+    // option and switch (from initFunctions) (MainWindow_Groups.cpp).
+    void connectGroupButtons();
+    void initGroupMode();
+    void showGroupBoxMode(bool multi);
+    // A registered hot-key object for a key text, a child of the window; null
+    // (and a log line) when the key cannot be had.
+    QxtGlobalShortcut* makeGroupKey(const QString& key);
+    void bindGroupKey(QxtGlobalShortcut* shortcut, int groupId);
+    void bindAllGroupKey(QxtGlobalShortcut* shortcut);
+    // Sets a record's key from the dialog: a new object replaces the old only
+    // once it is registered; an empty key clears it.
+    void changeGroupKey(GroupInfo& record, const QString& key, int groupId);
+    int groupIndexById(int id) const;
+    // User groups in the order of their entries from index 2 on.
+    QList<GroupInfo> groups;
+    // The fixed entry "全部": only its key and hot-key are used.
+    GroupInfo allGroup;
+    // The multi-select text handled last; none at first, so the first call always applies.
+    std::optional<QString> handledGroupSelection;
     // Joins the poll's scan finish, the listeners and the badge (MainWindow_Counts.cpp).
     void connectCounts();
     void onScanFinished();

@@ -66,7 +66,8 @@ void MainWindow::connectCounts()
 
 void MainWindow::onScanFinished()
 {
-    // The group list itself is reloaded by the group code once it exists.
+    if (scanPending)
+        loadGroups();
     scanPending = false;
     refreshGroupCounts();
     if (savedGroupIndex != -10) {

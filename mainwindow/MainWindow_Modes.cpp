@@ -107,6 +107,7 @@ void MainWindow::initUI()
     setGroupButton(ui->btn_add, QStringLiteral("添加一个新的分组"), ":/resource/main/group/add.png");
     setGroupButton(ui->btn_del, QStringLiteral("删除当前分组"), ":/resource/main/group/del.png");
     setGroupButton(ui->btn_wifi, QStringLiteral("刷新设备信息"), ":/resource/main/group/scan.png");
+    connectGroupButtons();
 
     connect(ui->pushButton_pan, &QPushButton::clicked, this, &MainWindow::panSlot);
     connect(ui->pushButton_help, &QPushButton::clicked, this, &MainWindow::showHelp);

@@ -3,15 +3,6 @@
 // Placeholders for slots whose code lands with the groups, per-phone and
 // batch files; each file removes its own from here.
 
-void MainWindow::moveToGroup(QString) {}
-
-void MainWindow::clearGroup() {}
-
-QString MainWindow::groupNameAt(int)
-{
-    return QString();
-}
-
 void MainWindow::mulitActSlot(QString, bool) {}
 
 void MainWindow::arrangeWindows(int) {}

@@ -260,7 +260,12 @@ void TestMainForm::siblingPlacement()
     QVERIFY(child("label_cover", w)->isHidden());
     QCOMPARE(child("pushButton_local", w)->isHidden(), !withSibling);
     QCOMPARE(child("pushButton_cloud", w)->isHidden(), !withSibling);
-    QVERIFY(child("comboBox", w)->isHidden());
+    // The wiring shows the single group box or the multi-select one as the
+    // option says; a second window is not wired and keeps the form's state.
+    if (w == plain)
+        QCOMPARE(child("comboBox", w)->isHidden(), groupsSelect.get());
+    else
+        QVERIFY(child("comboBox", w)->isHidden());
     QWidget* groups = child("layoutWidget", w)->layout()->itemAt(0)->widget();
     QVERIFY(groups);
     QCOMPARE(QString::fromLatin1(groups->metaObject()->className()), QStringLiteral("PComboBox"));
