@@ -2,6 +2,7 @@
 
 #include "foundation/OptionsFile.h"
 #include "foundation/settings/SettingForm.h"
+#include "foundation/widgets/TypedHotKey.h"
 #include "platform/QxtGlobalShortcut.h"
 
 #include <QDebug>
@@ -136,24 +137,12 @@ bool Setting::eventFilter(QObject* watched, QEvent* event)
     if (!edit->hasFocus())
         return QDialog::eventFilter(watched, event);
     const bool paste = edit == ui->ed_paste;
-    const auto* keyEvent = static_cast<QKeyEvent*>(event);
-    const int key = keyEvent->key();
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
+    const QKeySequence sequence = typedHotKey(*static_cast<QKeyEvent*>(event));
+    if (sequence.isEmpty()) {
         // A lone modifier clears the field before the chord that follows it.
         clearHotKey(paste);
         return true;
-    default:
-        break;
     }
-    const QKeySequence sequence(int(keyEvent->modifiers()) | key);
     edit->setText(sequence.toString(QKeySequence::PortableText));
     saveShortcutSeting();
     registerHotKey(paste ? pasteShortcut : sameShortcut, sequence, paste);

@@ -1,6 +1,7 @@
 #include "mainwindow/dialogs/GroupEdit.h"
 
 #include "foundation/widgets/TitleBar.h"
+#include "foundation/widgets/TypedHotKey.h"
 #include "mainwindow/dialogs/DialogStyle.h"
 
 #include <QKeyEvent>
@@ -88,23 +89,11 @@ void GroupEdit::on_btn_ok_clicked()
 bool GroupEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit_key && event->type() == QEvent::KeyPress && lineEdit_key->hasFocus()) {
-        const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const int key = keyEvent->key();
-        switch (key) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Meta:
-        case Qt::Key_Alt:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-        case Qt::Key_Delete:
-        case Qt::Key_Backspace:
+        const QKeySequence sequence = typedHotKey(*static_cast<QKeyEvent*>(event));
+        if (sequence.isEmpty())
             lineEdit_key->clear();
-            break;
-        default:
-            lineEdit_key->setText(QKeySequence(static_cast<int>(keyEvent->modifiers()) | key)
-                                      .toString(QKeySequence::PortableText));
-        }
+        else
+            lineEdit_key->setText(sequence.toString(QKeySequence::PortableText));
         return true;
     }
     return QDialog::eventFilter(watched, event);
