@@ -30,21 +30,25 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/tile/Phone.h"
+#include "platform/SingleInstance.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +85,112 @@ bool iniFlag(const QString& key)
     return set.value(key).toBool();
 }
 
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(5000))
+        return QString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The first visible window of a process whose title matches, or empty.
+QString waitForWindow(qint64 pid, const QString& titlePattern, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QStringList ids = xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid),
+                                         "--name", titlePattern})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!ids.isEmpty())
+            return ids.first();
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+QRect windowGeometry(const QString& id)
+{
+    QRect r;
+    for (const QString& line : xdotool({"getwindowgeometry", "--shell", id}).split(QLatin1Char('\n'))) {
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (line.startsWith(QLatin1String("X=")))
+            r.moveLeft(value.toInt());
+        else if (line.startsWith(QLatin1String("Y=")))
+            r.moveTop(value.toInt());
+        else if (line.startsWith(QLatin1String("WIDTH=")))
+            r.setWidth(value.toInt());
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            r.setHeight(value.toInt());
+    }
+    return r;
+}
+
+// Other test runs on the machine bind the client's fixed ports for a while; a client started
+// meanwhile would lose its "RAISE" to them.
+bool fixedPortsFree()
+{
+    QUdpSocket commands;
+    QTcpServer http;
+    QTcpServer notices;
+    return commands.bind(QHostAddress::LocalHost, appCommandPort, QAbstractSocket::DontShareAddress) &&
+           http.listen(QHostAddress::LocalHost, 9623) && notices.listen(QHostAddress::LocalHost, 9800);
+}
+
+// Anything but the list's white, including the check boxes' light grey outline.
+bool inked(QRgb pixel)
+{
+    return qGray(pixel) < 230;
+}
+
+// The centre of the first row's check box of the list on a screen picture of the main window.
+QPoint firstRowCheckBox(const QImage& screen, const QRect& frame)
+{
+    QList<QPair<int, int>> runs;
+    int start = -1;
+    for (int y = frame.top() + 120; y < frame.top() + 600 && y < screen.height(); ++y) {
+        bool ink = false;
+        for (int x = frame.left() + 8; x < frame.left() + 24; ++x)
+            ink = ink || inked(screen.pixel(x, y));
+        if (ink && start < 0)
+            start = y;
+        if (!ink && start >= 0) {
+            runs.append({start, y - 1});
+            start = -1;
+        }
+    }
+    const auto centre = [&runs](int i) { return (runs[i].first + runs[i].second) / 2; };
+    // A box is about 13 pixels high; lines and the controls above are thinner or taller.
+    const auto box = [&runs](int i) {
+        return runs[i].second - runs[i].first >= 8 && runs[i].second - runs[i].first < 24;
+    };
+    // Three boxes in a row, 36 pixels apart: the rows, not the controls above them.
+    for (int i = 0; i + 2 < runs.size(); ++i) {
+        if (box(i) && box(i + 1) && box(i + 2) && qAbs(centre(i + 1) - centre(i) - 36) <= 3 &&
+            qAbs(centre(i + 2) - centre(i + 1) - 36) <= 3)
+            return QPoint(frame.left() + 15, centre(i));
+    }
+    return QPoint();
+}
+
+// The centre of the dark phone picture in the window's grid (right of the list), if any.
+QPoint phonePicture(const QImage& screen, const QRect& frame)
+{
+    QRect found;
+    for (int y = frame.top() + 100; y < frame.bottom() && y < screen.height(); y += 2)
+        for (int x = frame.left() + 300; x < frame.right() && x < screen.width(); x += 2)
+            if (qGray(screen.pixel(x, y)) < 90)
+                found |= QRect(x, y, 1, 1);
+    return found.width() > 40 && found.height() > 80 ? found.center() : QPoint();
+}
+
 } // namespace
 
 class TestMainRoad : public QObject {
@@ -89,6 +199,11 @@ class TestMainRoad : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+
+    // First, while this process holds none of the client's ports.
+    void runShClientShowsThePhone();
+    void signInFromTokenAndRaise();
+    void init();
 
     void rowsOnlyAfterTheFirstScan();
     void checkedRowsGoLive();
@@ -211,9 +326,143 @@ void TestMainRoad::initTestCase()
     shotDir = QDir::currentPath() + QStringLiteral("/screenshots");
     QDir().mkpath(shotDir);
     QVERIFY(QDir::setCurrent(workDir.path()));
-    QVERIFY(sim.start());
+}
 
-    // As main does for a token start: the window stays hidden until "RAISE".
+// The client started as ./run.sh starts it (its own simcloud with the default fixture, a token,
+// then a second start that wakes it), driven from outside: a row's check box and a double click
+// on its tile show the phone in the control window.
+void TestMainRoad::runShClientShowsThePhone()
+{
+    SimCloud runSim;
+    QVERIFY(runSim.start());
+    QTemporaryDir runDir;
+    QVERIFY(runDir.isValid());
+    const QString base = runSim.baseUrl();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CLOUD_API_BASE_URL", base);
+    env.insert("TOKEN_SERVICE_BASE_URL", base);
+    env.insert("STORAGE_UPLOAD_URL", base + "/storage/upload");
+    env.insert("MAP_SERVICE_BASE_URL", base);
+    env.insert("MAP_API_KEY", "map-demo-key");
+    env.insert("ADB_TUTORIAL_URL", base + "/static/adb-tutorial.html");
+    env.insert("XDG_DATA_HOME", runDir.filePath(".data"));
+    env.insert("XDG_CACHE_HOME", runDir.filePath(".cache"));
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(runDir.path());
+    const QString log = runDir.filePath("log_cloud.txt");
+    // Other clients of this user on the machine (other test runs) may hold the single-instance
+    // lock for a while; a start then would only wake them. Wait until it is free.
+    const bool free = waitFor(
+        [] {
+            // The client's fixed key.
+            platform::SingleInstance probe(QStringLiteral("cloudrirsingleinstance"));
+            return probe.create() && fixedPortsFree();
+        },
+        120000);
+    QVERIFY2(free, "another client kept the single-instance lock or the fixed ports");
+    client.start(QStringLiteral(CLOUDRIR_BIN), {fixtureToken});
+    QVERIFY(client.waitForStarted(5000));
+    const bool ready = waitFor(
+        [&] {
+            return client.state() != QProcess::Running ||
+                   readFile(log).contains(QStringLiteral("功能初始化完成！"));
+        },
+        30000);
+    QVERIFY2(client.state() == QProcess::Running, "the client ended at once: another instance runs");
+    QVERIFY2(ready, qPrintable(readFile(log)));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(runDir.path());
+    second.start(QStringLiteral(CLOUDRIR_BIN), QStringList());
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitCode(), 0);
+
+    const QString main = waitForWindow(client.processId(), QStringLiteral("^云手机$"));
+    QVERIFY2(!main.isEmpty(), qPrintable("the client's window was not shown; its visible windows: " +
+                                         xdotool({"search", "--all", "--onlyvisible", "--pid",
+                                                  QString::number(client.processId()), "--name", "."}) +
+                                         " log: " + readFile(log).right(600)));
+    const QRect frame = windowGeometry(main);
+    QVERIFY(frame.isValid());
+    // The rows are laid out a second after the first scan.
+    QTRY_VERIFY_WITH_TIMEOUT(!runSim.requests(QStringLiteral("/api/user/GetDevicesList")).isEmpty(), 15000);
+    QTest::qWait(2500);
+
+    // The form's fixed places: the first row's check box in the list, and the first tile's
+    // picture at the grid's top left (the control window floats, so no frame sits before it).
+    // Found on the screen, as a user would: the first row's check box (the first of the boxes in
+    // the list's left column that has another 36 pixels below it), then the tile's picture.
+    const auto shot = [this] {
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(shotDir +
+                                                                    QStringLiteral("/runsh_screen.png"));
+    };
+    QPoint checkBox;
+    waitFor(
+        [&] {
+            checkBox = firstRowCheckBox(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), frame);
+            return !checkBox.isNull();
+        },
+        10000);
+    if (checkBox.isNull())
+        shot();
+    QVERIFY2(!checkBox.isNull(), "no row in the client's list");
+    xdotool({"mousemove", QString::number(checkBox.x()), QString::number(checkBox.y()), "click", "1"});
+    const auto streamed = [&runSim] {
+        return !runSim.get(QStringLiteral("/sim/phones/CP1001/events?type=videoLevel")).array().isEmpty();
+    };
+    if (!waitFor(streamed, 20000)) {
+        shot();
+        QFAIL(qPrintable(
+            QStringLiteral("no stream for the first row's phone: the check box at (%1, %2) was missed")
+                .arg(checkBox.x())
+                .arg(checkBox.y())));
+    }
+    QPoint tile;
+    QVERIFY(waitFor(
+        [&] {
+            tile = phonePicture(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), frame);
+            return !tile.isNull();
+        },
+        10000));
+    // The tile takes control only once it has been online a little while.
+    QTest::qWait(1500);
+    xdotool({"mousemove", QString::number(tile.x()), QString::number(tile.y()), "click", "--repeat", "2",
+             "--delay", "80", "1"});
+    const QString control = waitForWindow(client.processId(), QStringLiteral("^云手机01$"));
+    QVERIFY2(!control.isEmpty(), "the control window was not shown");
+    const QRect controlFrame = windowGeometry(control);
+    QVERIFY(controlFrame.width() > 300 && controlFrame.height() > 600);
+    // The phone's picture: below the header, well left of the tool column.
+    QImage picture;
+    const bool live = waitFor(
+        [&] {
+            picture = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, controlFrame.x() + 10, controlFrame.y() + 80,
+                                       controlFrame.width() * 3 / 5, controlFrame.height() - 120)
+                          .toImage();
+            return colourCount(picture) > 8;
+        },
+        10000);
+    QVERIFY(shot());
+    QVERIFY(picture.save(shotDir + QStringLiteral("/runsh_control.png")));
+    QVERIFY2(live, "the control window shows no phone picture");
+    client.kill();
+    client.waitForFinished(5000);
+}
+
+void TestMainRoad::init()
+{
+    const QByteArray name = QTest::currentTestFunction();
+    if (name != "runShClientShowsThePhone" && name != "signInFromTokenAndRaise")
+        QVERIFY2(window, "the main window was not made");
+}
+
+// As main does for a token start: the window stays hidden until "RAISE".
+void TestMainRoad::signInFromTokenAndRaise()
+{
+    QVERIFY(sim.start());
+    QVERIFY2(waitFor(fixedPortsFree, 120000), "another program kept the fixed ports");
     sessionToken.set(fixtureToken);
     window = new MainWindow;
     QVERIFY(!window->isVisible());
@@ -236,6 +485,10 @@ void TestMainRoad::initTestCase()
     });
     probe.start(0);
 
+    // Another program on the machine holding the command port would take the datagram.
+    auto* commands = window->findChild<QUdpSocket*>();
+    QVERIFY2(commands && commands->state() == QAbstractSocket::BoundState,
+             "the command port is held by another program; run again");
     QUdpSocket socket;
     socket.writeDatagram("RAISE", QHostAddress::LocalHost, appCommandPort);
     QTRY_VERIFY(window->isVisible());
@@ -360,10 +613,22 @@ void TestMainRoad::inputLandsInPhonePixels()
     QVERIFY2(touches.size() >= 3, qPrintable(actions.join(',')));
     QCOMPARE(touches.first().toObject().value("action").toInt(), 0);
     QCOMPARE(touches.last().toObject().value("action").toInt(), 1);
-    const QJsonObject lastMove = touches.at(touches.size() - 2).toObject();
-    QCOMPARE(lastMove.value("action").toInt(), 2);
-    QVERIFY(qAbs(lastMove.value("x").toDouble() - 0.5 * lastMove.value("refWidth").toDouble()) <= 2.0);
-    QVERIFY(qAbs(lastMove.value("y").toDouble() - 0.6 * lastMove.value("refHeight").toDouble()) <= 3.0);
+    // Every move on the drag's line, in order, and one at its end.
+    QStringList moves;
+    double lastY = -1;
+    bool reachedEnd = false;
+    for (const QJsonValue& t : touches) {
+        const QJsonObject o = t.toObject();
+        if (o.value("action").toInt() != 2)
+            continue;
+        const double fx = o.value("x").toDouble() / o.value("refWidth").toDouble();
+        const double fy = o.value("y").toDouble() / o.value("refHeight").toDouble();
+        moves << QStringLiteral("%1,%2").arg(fx, 0, 'f', 3).arg(fy, 0, 'f', 3);
+        QVERIFY2(qAbs(fx - 0.5) < 0.01 && fy > lastY && fy < 0.61, qPrintable(moves.join(' ')));
+        lastY = fy;
+        reachedEnd = reachedEnd || qAbs(fy - 0.6) < 0.01;
+    }
+    QVERIFY2(reachedEnd, qPrintable(moves.join(' ')));
 
     // A key: down and up with the phone's code.
     clearEvents(id);
