@@ -598,7 +598,8 @@ void TestMainRoad::inputLandsInPhonePixels()
         QMouseEvent move(QEvent::MouseMove, QPointF(x, v->height() / 5 + step * v->height() / 10),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(v, &move);
-        QTest::qWait(20);
+        // Moves closer than 22 ms apart are dropped by the tile.
+        QTest::qWait(40);
     }
     QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(x, v->height() * 3 / 5));
     waitFor(
