@@ -359,7 +359,7 @@ void TestMainRoad::runShClientShowsThePhone()
             platform::SingleInstance probe(QStringLiteral("cloudrirsingleinstance"));
             return probe.create() && fixedPortsFree();
         },
-        120000);
+        90000);
     QVERIFY2(free, "another client kept the single-instance lock or the fixed ports");
     client.start(QStringLiteral(CLOUDRIR_BIN), {fixtureToken});
     QVERIFY(client.waitForStarted(5000));
@@ -389,8 +389,6 @@ void TestMainRoad::runShClientShowsThePhone()
     QTRY_VERIFY_WITH_TIMEOUT(!runSim.requests(QStringLiteral("/api/user/GetDevicesList")).isEmpty(), 15000);
     QTest::qWait(2500);
 
-    // The form's fixed places: the first row's check box in the list, and the first tile's
-    // picture at the grid's top left (the control window floats, so no frame sits before it).
     // Found on the screen, as a user would: the first row's check box (the first of the boxes in
     // the list's left column that has another 36 pixels below it), then the tile's picture.
     const auto shot = [this] {
@@ -462,7 +460,7 @@ void TestMainRoad::init()
 void TestMainRoad::signInFromTokenAndRaise()
 {
     QVERIFY(sim.start());
-    QVERIFY2(waitFor(fixedPortsFree, 120000), "another program kept the fixed ports");
+    QVERIFY2(waitFor(fixedPortsFree, 90000), "another program kept the fixed ports");
     sessionToken.set(fixtureToken);
     window = new MainWindow;
     QVERIFY(!window->isVisible());
