@@ -31,6 +31,7 @@
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/tile/Phone.h"
 #include "platform/SingleInstance.h"
+#include "tests/support/MainRoad.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -70,15 +71,6 @@ const QStringList fixtureIds = {"CP1001", "CP1002", "CP1003", "CP1004",
 const QStringList checkedIds = {"CP1001", "CP1002", "CP1004"};
 const QStringList selectedIds = {"CP1001", "CP1002", "CP1004", "CP1005"};
 
-int colourCount(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
 bool iniFlag(const QString& key)
 {
     QSettings set(QStringLiteral("set.ini"), QSettings::IniFormat);
@@ -89,15 +81,6 @@ QString readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(5000))
-        return QString();
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 // The first visible window of a process whose title matches, or empty.
@@ -217,13 +200,18 @@ private slots:
     void closeGivesTheTileItsStreamBack();
 
 private:
-    QJsonArray events(const QString& id, const QString& type) const;
-    void clearEvents(const QString& id) const { sim.del(QStringLiteral("/sim/phones/%1/events").arg(id)); }
-    QJsonArray waitEvents(const QString& id, const QString& type, int n, int timeoutMs = 5000) const;
-    QSharedPointer<DevicePhone> device(const QString& id) const;
-    PListItem* row(const QString& id) const;
-    // A click on a row of the window's list, on its check box or beside it.
-    void clickRow(const QString& id, bool onCheckBox);
+    QJsonArray events(const QString& id, const QString& type) const { return phoneEvents(sim, id, type); }
+    void clearEvents(const QString& id) const { clearPhoneEvents(sim, id); }
+    QJsonArray waitEvents(const QString& id, const QString& type, int n, int timeoutMs = 5000) const
+    {
+        return waitPhoneEvents(sim, id, type, n, timeoutMs);
+    }
+    QSharedPointer<DevicePhone> device(const QString& id) const { return deviceOf(id); }
+    PListItem* row(const QString& id) const { return rowOf(list, id); }
+    void clickRow(const QString& id, bool onCheckBox)
+    {
+        QVERIFY2(::clickRow(list, id, onCheckBox), qPrintable(id));
+    }
     ControlWindowQOpenGL* view() const
     {
         return static_cast<ControlWindowQOpenGL*>(window->mainControlWindow()->getControlRender());
@@ -245,29 +233,6 @@ private:
     ControlWindowDialog* perPhone = nullptr;
 };
 
-QJsonArray TestMainRoad::events(const QString& id, const QString& type) const
-{
-    const QJsonArray all = sim.get(QStringLiteral("/sim/phones/%1/events?type=%2").arg(id, type)).array();
-    QJsonArray out;
-    // The tile's heartbeat is a key up without a code.
-    for (const QJsonValue& e : all)
-        if (!(e.toObject().value("type").toString() == "key" && e.toObject().value("code").toInt() == 0))
-            out.append(e);
-    return out;
-}
-
-QJsonArray TestMainRoad::waitEvents(const QString& id, const QString& type, int n, int timeoutMs) const
-{
-    QJsonArray got;
-    waitFor(
-        [&] {
-            got = events(id, type);
-            return got.size() >= n;
-        },
-        timeoutMs);
-    return got;
-}
-
 QStringList TestMainRoad::levelsSeen(const QString& id) const
 {
     QStringList seen;
@@ -280,32 +245,6 @@ QStringList TestMainRoad::levelsSeen(const QString& id) const
                     .arg(o.value("fps").toInt());
     }
     return seen;
-}
-
-QSharedPointer<DevicePhone> TestMainRoad::device(const QString& id) const
-{
-    QSharedPointer<DevicePhone> out;
-    if (DeviceManager::instance())
-        DeviceManager::instance()->getDeviceById(id, out);
-    return out;
-}
-
-PListItem* TestMainRoad::row(const QString& id) const
-{
-    for (QGraphicsItem* item : list->items())
-        if (auto* r = dynamic_cast<PListItem*>(item); r && r->record().id == id)
-            return r;
-    return nullptr;
-}
-
-void TestMainRoad::clickRow(const QString& id, bool onCheckBox)
-{
-    PListItem* r = row(id);
-    QVERIFY(r);
-    const QPointF inRow = onCheckBox ? QPointF(12, 14) : QPointF(120, 18);
-    const QPoint at = list->mapFromScene(r->rowPos() + inRow);
-    QVERIFY2(list->viewport()->rect().contains(at), qPrintable(id));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 bool TestMainRoad::viewShowsThePhone(int timeoutMs)
