@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsEllipseItem>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
@@ -124,6 +126,7 @@ class TestDeviceList : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
+    void paintStaysInTheRow();
 
     void rowPositionsBySort_data();
     void rowPositionsBySort();
@@ -189,6 +192,34 @@ void TestDeviceList::makeView(int rowsWanted)
     view->setHeight(400);
     for (int i = 1; i <= rowsWanted; ++i)
         rows.push_back(view->addItem(makeRow(QStringLiteral("CP%1").arg(i), i)));
+}
+
+// The view repaints only a row's bounding rect when it hides or moves: a long time text
+// (or a wider fallback font) must not paint beyond it.
+void TestDeviceList::paintStaysInTheRow()
+{
+    makeView();
+    PItemData d = makeRow(QStringLiteral("CP1"), 1, QStringLiteral("很长的分组名称"));
+    d.name = QStringLiteral("一个很长很长的云手机名称");
+    d.expireTime = nowSecs() + 99999LL * 86400 + 3600;
+    rows.push_back(view->addItem(d));
+    PListItem* row = rows.last().data();
+    const QRect bounds = row->boundingRect().toAlignedRect();
+    QImage image(bounds.size() + QSize(200, 60), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-bounds.topLeft() + QPoint(100, 30));
+    QStyleOptionGraphicsItem option;
+    option.state = QStyle::State_Selected | QStyle::State_MouseOver;
+    row->paint(&painter, &option, nullptr);
+    painter.end();
+    const QRect inside = bounds.translated(-bounds.topLeft() + QPoint(100, 30));
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!inside.contains(x, y) && qAlpha(image.pixel(x, y)) != 0)
+                ++outside;
+    QCOMPARE(outside, 0);
 }
 
 void TestDeviceList::rowPositionsBySort_data()

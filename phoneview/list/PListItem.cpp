@@ -87,6 +87,11 @@ void PListItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
         emit selectedChangedSig(selected);
     }
 
+    // Texts wider than their column (a wider fallback font, many days) would
+    // paint beyond the bounding rect, where the view does not repaint them
+    // when the row is hidden or moves.
+    painter->save();
+    painter->setClipRect(rowRect);
     const QRectF r = rowRect.adjusted(0, 0, -1, -1);
     if (option->state & QStyle::State_MouseOver) {
         painter->setPen(hoverColor);
@@ -160,6 +165,7 @@ void PListItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     box.text.clear();
     QStyle* style = QApplication::style();
     style->drawControl(QStyle::CE_CheckBox, &box, painter, widget);
+    painter->restore();
 }
 
 bool PListItem::clicked(QPoint clickPos)
