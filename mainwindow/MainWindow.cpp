@@ -259,6 +259,7 @@ void MainWindow::initFunctions()
     connectSync();
     connectGridOptions();
     connectControlWindow();
+    connectBatchSignals();
     connectToolBar();
     connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
     panel->setTileScale(hs_min_cloud.get());

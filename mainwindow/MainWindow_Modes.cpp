@@ -127,6 +127,7 @@ void MainWindow::initUI()
     connect(searchButton, &QPushButton::clicked, this, &MainWindow::search);
     connect(ui->lineEdit, &QLineEdit::returnPressed, this, &MainWindow::search);
     connect(typeMenuButton, &QPushButton::clicked, this, &MainWindow::showAllTpyeMenu);
+    connectBatchForm();
 }
 
 void MainWindow::toggleLeftPanel()

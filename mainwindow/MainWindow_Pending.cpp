@@ -17,5 +17,3 @@ void MainWindow::mulitActSlot(QString, bool) {}
 void MainWindow::arrangeWindows(int) {}
 
 void MainWindow::updateWindowLevels() {}
-
-void MainWindow::uploadFiles(QString, QWidget*) {}
