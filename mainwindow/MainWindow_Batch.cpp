@@ -197,7 +197,7 @@ void MainWindow::exchangePhone(QString id)
                 QString message;
                 // The service's "转移成功" is not this action's success text.
                 if (!cloudTransferCloudPhone(cloudApiMutex(), one, message) &&
-                    message == QLatin1String("更换成功"))
+                    message == QStringLiteral("更换成功"))
                     ++exchanged;
                 else
                     ++failed;
@@ -221,7 +221,7 @@ void MainWindow::exchangePhone(QString id)
         if (cloudTransferCloudPhone(cloudApiMutex(), id, message))
             return;
         onGuiThread(self, [message, refresh](MainWindow* w) {
-            if (message == QLatin1String("更换成功"))
+            if (message == QStringLiteral("更换成功"))
                 refresh(w);
             w->SHowMassage(message, QStringLiteral("提示"), 3000);
         });

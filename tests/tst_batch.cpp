@@ -97,13 +97,14 @@ private slots:
     void exchangeOutcomes_data();
     void exchangeOutcomes();
     void exchangeWithoutSelection();
+    // Before the renumbering: it counts list positions by the fixture's numbers.
+    void checkAllPausesAndCancel();
     void renumbering();
     void numberAndNameEdit();
     void sizeMenu();
     void uploadDialog();
     void selectAll_data();
     void selectAll();
-    void checkAllPausesAndCancel();
     void onlyNewestBatchClearsFlags();
 
 private:
@@ -123,8 +124,7 @@ private:
     {
         QString body = QStringLiteral("token=") + formValue(sessionToken.get());
         for (const QString& id : ids)
-            body += QStringLiteral("&") + formValue(key + QStringLiteral("[]")) + QLatin1Char('=') +
-                    formValue(id);
+            body += QStringLiteral("&") + key + QStringLiteral("[]=") + formValue(id);
         return body;
     }
     void script(const QString& action, const QString& id, const QJsonObject& reply) const
@@ -258,7 +258,8 @@ void TestBatch::confirmations()
     Boxes ok(QStringLiteral("pButtonOk"));
     run();
     QCOMPARE(ok.list.value(0).title, title);
-    QTRY_COMPARE(requests(path).size(), ids.size());
+    // The list actions send all ids at once, the exchange one request per phone.
+    QTRY_COMPARE(requests(path).size(), key.isEmpty() ? ids.size() : 1);
     const QJsonArray sent = requests(path);
     for (int i = 0; i < ids.size() && key.isEmpty(); ++i)
         QCOMPARE(sent[i].toObject().value("body").toString(),
