@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -77,6 +78,18 @@ private:
     ModalWatch<MyMessageBox> watch;
 };
 
+// Chooses the file as a user types its name: selectFile needs the folder's
+// listing, which loads after the dialog shows.
+void pickLater(QFileDialog* dialog, const QString& path)
+{
+    QTimer::singleShot(100, dialog, [dialog, path] {
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(path).fileName());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
 QString formValue(const QString& v)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(v));
@@ -103,8 +116,10 @@ private slots:
     void numberAndNameEdit();
     void sizeMenu();
     void uploadDialog();
+    void installAndStorageOnly();
     void selectAll_data();
     void selectAll();
+    void startByNameAndLocalRename();
     void onlyNewestBatchClearsFlags();
 
 private:
@@ -173,6 +188,7 @@ void TestBatch::initTestCase()
     many.close();
     sim = std::make_unique<SimCloud>(many.fileName());
     QVERIFY(sim->start());
+    qputenv("STORAGE_UPLOAD_URL", (sim->baseUrl() + QStringLiteral("/storage/upload")).toUtf8());
     oppositeExeName.set(QString());
     sessionToken.set(QStringLiteral("tok-demo-fixture"));
     window = new MainWindow;
@@ -499,6 +515,7 @@ void TestBatch::sizeMenu()
 
 void TestBatch::uploadDialog()
 {
+    QSettings(QStringLiteral("set_cloud.ini"), QSettings::IniFormat).remove("lastPath");
     QDir(workDir.path()).mkpath(QStringLiteral("files"));
     const QString folder = QDir(workDir.path()).filePath(QStringLiteral("files"));
     QFile file(QDir(folder).filePath(QStringLiteral("a.txt")));
@@ -524,9 +541,7 @@ void TestBatch::uploadDialog()
             QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
             QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
             dialog->grab().save(QDir(shotDir).filePath(QStringLiteral("upload-dialog.png")));
-            dialog->setDirectory(folder);
-            dialog->selectFile(QStringLiteral("a.txt"));
-            static_cast<QDialog*>(dialog)->accept();
+            pickLater(dialog, QDir(folder).filePath(QStringLiteral("a.txt")));
         });
         select({"CP1001"});
         QVERIFY(QMetaObject::invokeMethod(window, "uploadFilesSlot"));
@@ -564,6 +579,53 @@ void TestBatch::uploadDialog()
     QVERIFY(!view->isVisible());
 }
 
+void TestBatch::installAndStorageOnly()
+{
+    QDir(workDir.path()).mkpath(QStringLiteral("files"));
+    const QString folder = QDir(workDir.path()).filePath(QStringLiteral("files"));
+    QFile file(QDir(folder).filePath(QStringLiteral("a.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    QSettings(QStringLiteral("set_cloud.ini"), QSettings::IniFormat).setValue("lastPath", folder);
+    auto* transfer = window->findChild<UploadDevs*>();
+    if (!transfer)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<UploadDevs*>(w))
+                transfer = t;
+    QVERIFY(transfer);
+    transfer->hide();
+
+    // Installing starts in the working folder, whatever the last upload chose.
+    QString startDir;
+    {
+        ModalWatch<QFileDialog> pick([&](QFileDialog* dialog) {
+            startDir = dialog->directory().absolutePath();
+            pickLater(dialog, QDir(folder).filePath(QStringLiteral("a.txt")));
+        });
+        QVERIFY(QMetaObject::invokeMethod(window, "installAPK", Q_ARG(QString, QStringLiteral("CP1002"))));
+    }
+    QCOMPARE(startDir, QDir(workDir.path()).absolutePath());
+    QTRY_VERIFY(transfer->isVisible());
+    QCOMPARE(transfer->currentFiles(), QStringList{QDir(folder).filePath("a.txt")});
+    transfer->hide();
+
+    // "sp" only stores the file: no transfer dialog, a storage token is asked for.
+    sim->clearRequests();
+    Boxes any(QStringLiteral("pButtonOk"));
+    {
+        ModalWatch<QFileDialog> pick(
+            [&](QFileDialog* dialog) { pickLater(dialog, QDir(folder).filePath(QStringLiteral("a.txt"))); });
+        window->uploadFiles(QStringLiteral("sp"), window);
+    }
+    QTRY_VERIFY(!requests("/api/upload/v2/GetUploadToken").isEmpty());
+    QTRY_VERIFY(!requests("/storage/upload").isEmpty());
+    QVERIFY(!transfer->isVisible());
+    QTest::qWait(500);
+    for (const BoxSeen& b : any.list)
+        QVERIFY2(!b.text.contains(QStringLiteral("失败")), qPrintable(b.text));
+}
+
 void TestBatch::selectAll_data()
 {
     QTest::addColumn<int>("allType");
@@ -594,6 +656,60 @@ void TestBatch::selectAll()
     window->findChild<PListView*>(QStringLiteral("graphicsView_list"))->setSearchText(QString());
     cast->getListItem()->pSetChecked(false);
     cBox_AllType.set(0);
+}
+
+void TestBatch::startByNameAndLocalRename()
+{
+    QStringList messages;
+    QString title;
+    const auto answer = [&](const QString& input) {
+        return std::make_unique<ModalWatch<MyMessageBox>>([&messages, &title, input](MyMessageBox* box) {
+            auto* line = box->findChild<QLineEdit*>(QStringLiteral("inputContent"));
+            if (line && line->isVisible()) {
+                title = box->findChild<QLabel*>(QStringLiteral("TitleContent"))->text();
+                line->setText(input);
+            } else {
+                messages << box->findChild<QLabel*>(QStringLiteral("MessageContent"))->text();
+            }
+            box->findChild<QPushButton*>(QStringLiteral("pButtonOk"))->click();
+        });
+    };
+    {
+        auto watch = answer(QStringLiteral("   "));
+        QVERIFY(QMetaObject::invokeMethod(window, "startScrByName"));
+        QTest::qWait(300);
+    }
+    QCOMPARE(title, QStringLiteral("启动指定手机"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join("|")));
+    {
+        auto watch = answer(QStringLiteral("无此机"));
+        QVERIFY(QMetaObject::invokeMethod(window, "startScrByName"));
+        QTRY_COMPARE(messages, QStringList{"没有找到手机!"});
+    }
+    messages.clear();
+    {
+        auto watch = answer(QStringLiteral(" 云手机02 "));
+        QVERIFY(QMetaObject::invokeMethod(window, "startScrByName"));
+        QTRY_COMPARE(messages, QStringList{"启动手机成功!"});
+    }
+    QVERIFY(device("CP1002")->getListItem()->isChecked());
+    device("CP1002")->getListItem()->pSetChecked(false);
+
+    // The local rename sends nothing to the service.
+    sim->clearRequests();
+    QStringList shown;
+    {
+        ModalWatch<QInputDialog> rename([&](QInputDialog* dialog) {
+            shown << dialog->windowTitle() << dialog->labelText() << dialog->textValue()
+                  << dialog->okButtonText() << dialog->cancelButtonText();
+            dialog->setTextValue(QStringLiteral("本地名"));
+            dialog->accept();
+        });
+        window->editDeviceName(QStringLiteral("CP1006"));
+    }
+    QCOMPARE(shown, (QStringList{"修改设备名称", "请输入新名称：", "云手机06", " 确认 ", " 取消 "}));
+    QCOMPARE(device("CP1006")->getName(), QStringLiteral("本地名"));
+    QCOMPARE(requests("/api/user/changeDevicesName").size(), 0);
 }
 
 void TestBatch::checkAllPausesAndCancel()
