@@ -695,6 +695,16 @@ void TestBatch::startByNameAndLocalRename()
     QVERIFY(device("CP1002")->getListItem()->isChecked());
     device("CP1002")->getListItem()->pSetChecked(false);
 
+    // Reached only through the meta-object: checks or unchecks the selected rows.
+    select({"CP1002", "CP1004"});
+    QVERIFY(QMetaObject::invokeMethod(window, "startScr"));
+    QVERIFY(device("CP1002")->getListItem()->isChecked());
+    QVERIFY(device("CP1004")->getListItem()->isChecked());
+    QVERIFY(!device("CP1001")->getListItem()->isChecked());
+    QVERIFY(QMetaObject::invokeMethod(window, "startScr", Q_ARG(bool, false)));
+    QVERIFY(!device("CP1002")->getListItem()->isChecked());
+    QVERIFY(!device("CP1004")->getListItem()->isChecked());
+
     // The local rename sends nothing to the service.
     sim->clearRequests();
     QStringList shown;
