@@ -244,6 +244,11 @@ void TestMenus::subMenus()
     // A user group's entry stands in the group box from index 2 on.
     auto* combo = window->findChild<QComboBox*>(QStringLiteral("comboBox"));
     QVERIFY(combo);
+    if (combo->count() < 4) {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItems({"全部(8)", "未分组(2)", "工作室A(4)", "测试组(2)"});
+    }
     select({"CP1001", "CP1002"});
     QStringList second, sort, groups;
     QList<int> secondData, groupData;
@@ -271,7 +276,7 @@ void TestMenus::subMenus()
     QCOMPARE(sort, (QStringList{"按到期时间升序", "按到期时间降序", "-", "仅显示VIP设备", "仅显示GVIP设备",
                                 "仅显示KVIP设备"}));
     QCOMPARE(sortChecked, (QList<bool>{false, false, false, false, false}));
-    QCOMPARE(groups.size(), qMax(0, combo->count() - 2));
+    QCOMPARE(groups.size(), combo->count() - 2);
     for (int i = 0; i < groups.size(); ++i) {
         QCOMPARE(groupData[i], i + 2);
         QCOMPARE(groups[i], window->groupNameAt(i + 2));
