@@ -9,13 +9,13 @@ using json = nlohmann::json;
 void registerScriptedReplies(SimService& service)
 {
     service.server().Post("/sim/scripted", [&service](const httplib::Request& req, httplib::Response& res) {
-        const json spec = json::parse(req.body, nullptr, false);
-        if (!spec.is_object() || !spec.value("action", json()).is_string() ||
-            !spec.value("device", json()).is_string() || !spec.contains("reply"))
+        const json script = json::parse(req.body, nullptr, false);
+        if (!script.is_object() || !script.value("action", json()).is_string() ||
+            !script.value("device", json()).is_string() || !script.contains("reply"))
             return SimService::replyJson(res, {{"error", "need action, device and reply"}}, 400);
         std::lock_guard<std::mutex> lock(service.stateMutex());
-        service.state()["scriptedReplies"][spec["action"].get<std::string>()]
-                       [spec["device"].get<std::string>()] = spec["reply"];
+        service.state()["scriptedReplies"][script["action"].get<std::string>()]
+                       [script["device"].get<std::string>()] = script["reply"];
         SimService::replyJson(res, {{"ok", true}});
     });
     service.server().Delete("/sim/scripted", [&service](const httplib::Request&, httplib::Response& res) {
