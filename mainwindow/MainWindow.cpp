@@ -264,6 +264,7 @@ void MainWindow::initFunctions()
     initGroupMode();
     connectGridOptions();
     connectControlWindow();
+    connectBatchSignals();
     connectToolBar();
     connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
     panel->setTileScale(hs_min_cloud.get());

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QMutex>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -36,6 +37,9 @@ class OnlinContact;
 class PComboBox;
 class Phone;
 class QLabel;
+class QContextMenuEvent;
+class QGraphicsItem;
+class QMenu;
 class QPushButton;
 class QThread;
 class QUdpSocket;
@@ -147,6 +151,45 @@ public slots:
 
     // Batch actions (MainWindow_Batch.cpp): file transfer to one phone, "sp" or the selection.
     void uploadFiles(QString id, QWidget* parent = nullptr);
+    // The rest act on the selected phones (list rows selected and visible).
+    void rebootPhone();
+    void resetPhone();
+    void newPhone();
+    // One phone by id, or every selected phone for an empty id.
+    void exchangePhone(QString id);
+    void fixSn();
+    void fixSize();
+    void uploadFilesSlot();
+    void installAPK(QString id = QString());
+    void feilManage();
+    void fixP();
+    void startScr(bool isStart = true);
+    void startScrByName();
+
+    // Context menus of tiles and rows (MainWindow_Menus.cpp).
+    void pRightClicked(QGraphicsItem* item, bool table);
+
+public:
+    void editOrderAndName(QString id);
+    void editDeviceName(QString id);
+    // Check-all and its cancel: the rows are read here, on the GUI thread, and
+    // a pool task then checks or unchecks them through queued calls.
+    void checkVisibleRows();
+    void selectVisibleRows();
+    void uncheckSelectedRows();
+    // event is always null; id is the clicked phone's.
+    void showSingleMenu(QContextMenuEvent* event, const QString& id, bool table);
+    void showMultiMenu(QContextMenuEvent* event, const QString& id, bool table);
+    int currentSortType() const { return sortType; }
+    int currentFilterVipType() const { return filterVipType; }
+
+    // Shared by the check-all tasks and the window; a task keeps it alive.
+    // batchMutex guards batchGeneration, the number of the newest check-all
+    // batch or cancel; a task stops once it differs from its own.
+    struct BatchCounter {
+        QMutex batchMutex;
+        int batchGeneration = 0;
+    };
 
 protected:
     // Clicks, hover and the QR pop-up of the contact strip's labels.
@@ -234,6 +277,26 @@ private:
     GroupInfo allGroup;
     // The multi-select text handled last; none at first, so the first call always applies.
     std::optional<QString> handledGroupSelection;
+    // The batch buttons, check boxes, right clicks and control-window requests (MainWindow_Batch.cpp).
+    void connectBatchForm();
+    void connectBatchSignals();
+    // Clears the poll's and the registry's isAllStarting flags.
+    void selectAllFinish();
+    // Stops and starts the cast phones among ids (after 100 ms with pause), checks the others.
+    void restartCasting(const QStringList& ids, bool pause);
+    // The sub-menus shared by both context menus (MainWindow_Menus.cpp).
+    QMenu* addSecondScreenMenu(QMenu* menu);
+    void addSortFilterMenu(QMenu* menu);
+    QMenu* addMoveGroupMenu(QMenu* menu);
+    void setSortType(int type);
+    void setFilterVipType(int type);
+    // Expiry sort (0 none, 1 ascending, 2 descending) and tier filter (0 all,
+    // 1 VIP, 2 GVIP, 3 KVIP); written only by the menus.
+    int sortType = 0;
+    int filterVipType = 0;
+    std::shared_ptr<BatchCounter> batch = std::make_shared<BatchCounter>();
+    // The generation of the newest check-all batch: only its 50 s timer clears the flags. GUI thread.
+    int newestCheckBatch = 0;
     // Joins the poll's scan finish, the listeners and the badge (MainWindow_Counts.cpp).
     void connectCounts();
     void onScanFinished();

@@ -130,6 +130,7 @@ void MainWindow::initUI()
     connect(ui->lineEdit, &QLineEdit::returnPressed, this, &MainWindow::search);
     connect(typeMenuButton, &QPushButton::clicked, this, &MainWindow::showAllTpyeMenu);
     connect(statNums, &StatNums::changeStatus, this, &MainWindow::filterByStatus);
+    connectBatchForm();
 }
 
 void MainWindow::toggleLeftPanel()

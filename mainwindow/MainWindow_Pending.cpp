@@ -8,5 +8,3 @@ void MainWindow::mulitActSlot(QString, bool) {}
 void MainWindow::arrangeWindows(int) {}
 
 void MainWindow::updateWindowLevels() {}
-
-void MainWindow::uploadFiles(QString, QWidget*) {}

@@ -3,6 +3,7 @@
 // ({"type": "service", "action": path's last part, ...}), where tests read
 // it under /sim/phones/<id>/events.
 #include "simcloud/ActionAreas.h"
+#include "simcloud/ScriptedReplies.h"
 #include "simcloud/SimService.h"
 #include "simcloud/phones/PhoneFarm.h"
 
@@ -60,6 +61,8 @@ void registerPhoneAction(SimService& service, PhoneFarm& phones, const std::stri
             if (!unknown.empty())
                 return SimService::replyJson(
                     res, {{"message", "操作失败"}, {"data", {{"msg", "设备不存在：" + unknown}}}});
+            if (const auto scripted = scriptedReply(service, action, ids))
+                return SimService::replyJson(res, *scripted);
             for (const auto& id : ids)
                 phones.recordServiceEvent(id, {{"type", "service"}, {"action", action}});
             SimService::replyJson(res, {{"message", "操作成功"}, {"data", {{"msg", "OK"}}}});
@@ -174,6 +177,8 @@ void registerDeviceActionApi(SimService& service, PhoneFarm& phones)
                    const std::string id = req.get_param_value("devices");
                    if (id.empty() || !hasDevice(service, id))
                        return SimService::replyJson(res, {{"message", "操作失败"}, {"data", "设备不存在"}});
+                   if (const auto scripted = scriptedReply(service, "TransferCloudPhone", {id}))
+                       return SimService::replyJson(res, *scripted);
                    phones.recordServiceEvent(id, {{"type", "service"}, {"action", "TransferCloudPhone"}});
                    SimService::replyJson(res, {{"message", "成功"}, {"data", "转移成功"}});
                });

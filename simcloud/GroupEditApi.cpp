@@ -2,6 +2,7 @@
 // Groups are {"id", "name"}; a device's "group" holds its group's name ("" for
 // none), so renames and deletions carry over to the devices.
 #include "simcloud/ActionAreas.h"
+#include "simcloud/ScriptedReplies.h"
 #include "simcloud/SimService.h"
 
 #include <algorithm>
@@ -143,6 +144,9 @@ void registerGroupEditApi(SimService& service)
                [&service](const httplib::Request& req, httplib::Response& res) {
                    if (!service.accountForToken(req.get_param_value("token")))
                        return SimService::replyJson(res, {{"message", signedOut}});
+                   if (const auto scripted =
+                           scriptedReply(service, "changeDevicesName", {req.get_param_value("devicesID")}))
+                       return SimService::replyJson(res, *scripted);
                    const std::string name = req.get_param_value("name");
                    const int order = parseId(req.get_param_value("ordinalNumber"));
                    if (name.empty() || order < 0)

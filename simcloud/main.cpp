@@ -4,6 +4,7 @@
 #include "simcloud/ActionAreas.h"
 #include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
+#include "simcloud/ScriptedReplies.h"
 #include "simcloud/ServicePages.h"
 #include "simcloud/SimService.h"
 #include "simcloud/ToolAreas.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     simcloud::registerGroupEditApi(service);
     simcloud::registerDeviceActionApi(service, phones);
     simcloud::registerDeviceControls(service);
+    simcloud::registerScriptedReplies(service);
     simcloud::registerServicePages(service);
     simcloud::registerDeviceApi(service, loopback, phones.port());
     simcloud::registerTransferApi(service);

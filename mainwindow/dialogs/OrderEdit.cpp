@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 OrderEdit::OrderEdit(QWidget* parent) : QDialog(parent)
 {
@@ -29,6 +30,9 @@ OrderEdit::OrderEdit(QWidget* parent) : QDialog(parent)
     lineEdit_name = new QLineEdit(this);
     lineEdit_name->setObjectName(QStringLiteral("lineEdit_name"));
     lineEdit_name->setGeometry(19, 190, 341, 71);
+    // Digits only, and few enough to stay a whole number.
+    lineEdit_order->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), lineEdit_order));
     for (QLineEdit* e : {lineEdit_order, lineEdit_name}) {
         e->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         e->setMaxLength(47);

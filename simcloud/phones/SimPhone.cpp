@@ -164,6 +164,10 @@ void SimPhone::attach(const std::shared_ptr<PhoneConnection>& connection)
 void SimPhone::detach(PhoneConnection* connection)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Tests see a session's end beside its login.
+    if (std::any_of(connections_.begin(), connections_.end(),
+                    [connection](const auto& c) { return c.get() == connection; }))
+        record({{"type", "logout"}});
     connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
                                       [connection](const auto& c) { return c.get() == connection; }),
                        connections_.end());
