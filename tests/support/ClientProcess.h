@@ -1,0 +1,144 @@
+#pragma once
+// Test helper: the client program run as a process from its own application
+// folder (a copy of it, beside whichever companion stubs a test puts there),
+// with its own working folder; its log, its windows under the test display
+// (through xdotool) and the companion stubs' records.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace clienttest {
+
+inline QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+inline bool runTool(const QString& program, const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(5000) && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return ok;
+}
+
+// Ids of the visible windows of a process whose title matches.
+inline QStringList visibleWindows(qint64 pid, const QString& titlePattern)
+{
+    QString out;
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), titlePattern},
+            &out);
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline QString waitForWindow(qint64 pid, const QString& titlePattern, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QStringList ids = visibleWindows(pid, titlePattern);
+        if (!ids.isEmpty())
+            return ids.first();
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+// A window's place and size as the X server has them.
+inline QRect windowGeometry(const QString& window)
+{
+    QString shell;
+    if (!runTool(QStringLiteral("xdotool"),
+                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &shell))
+        return QRect();
+    const auto value = [&shell](const char* key) {
+        return QRegularExpression(QStringLiteral("\\b%1=(-?\\d+)").arg(QLatin1String(key)))
+            .match(shell)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+}
+
+// Saves what the display shows of a window as a PNG (when ffmpeg is there).
+inline void grabWindow(const QString& window, const QString& pngPath)
+{
+    const QRect r = windowGeometry(window);
+    if (r.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        return;
+    runTool(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("x11grab"), QStringLiteral("-video_size"),
+             QStringLiteral("%1x%2").arg(r.width()).arg(r.height()), QStringLiteral("-i"),
+             QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(r.x()).arg(r.y()),
+             QStringLiteral("-frames:v"), QStringLiteral("1"), pngPath});
+}
+
+// The companion stubs' records ("companions.jsonl" in the application folder), oldest first.
+inline QList<QJsonObject> companionRecords(const QString& appDir)
+{
+    QList<QJsonObject> records;
+    const QString text = readFile(QDir(appDir).filePath(QStringLiteral("companions.jsonl")));
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        records.append(QJsonDocument::fromJson(line.toUtf8()).object());
+    return records;
+}
+
+// One start of the client.
+class Client {
+public:
+    Client(const QString& appDir, const QString& workDir)
+        : program(QDir(appDir).filePath(QStringLiteral("cloudrir"))), workDir(workDir)
+    {
+        env = QProcessEnvironment::systemEnvironment();
+        // The web view's profile stays inside the working folder.
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(workDir).filePath(QStringLiteral(".data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(workDir).filePath(QStringLiteral(".cache")));
+        process.setWorkingDirectory(workDir);
+    }
+    ~Client()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QStringList& arguments = {})
+    {
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        return process.waitForStarted(5000);
+    }
+    qint64 pid() const { return process.processId(); }
+    QString log() const { return readFile(QDir(workDir).filePath(QStringLiteral("log_cloud.txt"))); }
+    bool waitForLog(const QString& text, int timeoutMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs && process.state() == QProcess::Running) {
+            if (log().contains(text))
+                return true;
+            QTest::qWait(100);
+        }
+        return log().contains(text);
+    }
+
+    QString program;
+    QString workDir;
+    QProcessEnvironment env;
+    QProcess process;
+};
+
+} // namespace clienttest
