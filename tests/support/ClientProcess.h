@@ -11,7 +11,12 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QUdpSocket>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace clienttest {
 
@@ -95,6 +100,30 @@ inline QList<QJsonObject> companionRecords(const QString& appDir)
     return records;
 }
 
+// Other programs of this user on the machine (other tests, a client run by
+// hand) may hold the client's one-instance lock or its datagram port for a
+// while; a start meanwhile would only wake them. Waits until both are free.
+inline bool waitForFreeMachine(int timeoutMs = 120000)
+{
+    const QByteArray lock = "/tmp/cloudrirsingleinstance-" + QByteArray::number(::getuid()) + ".lock";
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        bool free = true;
+        const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+        }
+        QUdpSocket probe;
+        free = free && probe.bind(QHostAddress::LocalHost, 23486, QAbstractSocket::DontShareAddress);
+        if (free)
+            return true;
+        QTest::qWait(500);
+    }
+    return false;
+}
+
 // One start of the client.
 class Client {
 public:
@@ -115,14 +144,26 @@ public:
         }
     }
 
+    // Starts the client as the one instance: a start that met another
+    // client's lock (it only wakes that one and ends, leaving no log) is
+    // tried again once the machine is free.
     bool start(const QStringList& arguments = {})
     {
         process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        return process.waitForStarted(5000);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!waitForFreeMachine())
+                return false;
+            process.start(program, arguments);
+            if (!process.waitForStarted(5000))
+                return false;
+            if (!process.waitForFinished(1500) || QFile::exists(logPath()))
+                return true;
+        }
+        return false;
     }
+    QString logPath() const { return QDir(workDir).filePath(QStringLiteral("log_cloud.txt")); }
     qint64 pid() const { return process.processId(); }
-    QString log() const { return readFile(QDir(workDir).filePath(QStringLiteral("log_cloud.txt"))); }
+    QString log() const { return readFile(logPath()); }
     bool waitForLog(const QString& text, int timeoutMs = 30000)
     {
         QElapsedTimer timer;

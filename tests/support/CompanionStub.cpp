@@ -19,7 +19,7 @@
 namespace {
 
 // What the sibling answers "HIDE" with.
-const QByteArray siblingGeometry = "SHOW,40,50,700,500,0";
+const QByteArray siblingGeometry = "SHOW,40,50,1240,860,0";
 // A stub left behind by a failed test goes by itself.
 const int lifetimeMs = 180000;
 
