@@ -42,6 +42,12 @@ QString describe(const QRect& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// waitForFinished is false for a process whose end was already seen.
+bool ended(QProcess& process, int timeoutMs)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+}
+
 QStringList received(const QList<QJsonObject>& records)
 {
     QStringList texts;
@@ -231,6 +237,9 @@ void TestSibling::datagrams()
     if (!geometry.isNull())
         QTRY_VERIFY2_WITH_TIMEOUT(nearly(windowGeometry(window), geometry),
                                   qPrintable(describe(windowGeometry(window))), 5000);
+    if (!geometry.isNull())
+        grabWindow(window, QStringLiteral("%1.png").arg(
+                               QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-')));
     QCOMPARE(client.process.state(), QProcess::Running);
 
     if (siblingStarted) {
@@ -298,7 +307,7 @@ void TestSibling::closeReachesTheSiblingAtExit()
     QVERIFY(client.process.waitForFinished(15000));
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);
-    QVERIFY(sibling->waitForFinished(5000));
+    QVERIFY(ended(*sibling, 5000));
     QCOMPARE(received(companionRecords(app)), QStringList{QStringLiteral("CLOSE")});
 }
 
@@ -320,7 +329,7 @@ void TestSibling::staleTokenEndsTheRunningSiblingFirst()
 
     Client client(app, workDir->path());
     QVERIFY(client.start({QStringLiteral("tok-stale")}));
-    QVERIFY(sibling->waitForFinished(20000));
+    QVERIFY(ended(*sibling, 20000));
     // Ended by force, by a client that had not signed in.
     QCOMPARE(sibling->exitStatus(), QProcess::CrashExit);
     QVERIFY(client.log().contains(QStringLiteral("Token已失效")));

@@ -36,14 +36,16 @@ inline bool runTool(const QString& program, const QStringList& arguments, QStrin
     return ok;
 }
 
-// Ids of the visible windows of a process whose title matches.
+// Ids of the visible windows of a process whose title matches (any title for an empty pattern).
 inline QStringList visibleWindows(qint64 pid, const QString& titlePattern)
 {
     QString out;
-    runTool(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), titlePattern},
-            &out);
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(pid)};
+    // An empty pattern: every visible window of the process.
+    if (!titlePattern.isEmpty())
+        arguments << QStringLiteral("--name") << titlePattern;
+    runTool(QStringLiteral("xdotool"), arguments, &out);
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -145,8 +147,8 @@ public:
     }
 
     // Starts the client as the one instance: a start that met another
-    // client's lock (it only wakes that one and ends, leaving no log) is
-    // tried again once the machine is free.
+    // client's lock (it only wakes that one and ends) is tried again once the
+    // machine is free.
     bool start(const QStringList& arguments = {})
     {
         process.setProcessEnvironment(env);
@@ -156,13 +158,19 @@ public:
             process.start(program, arguments);
             if (!process.waitForStarted(5000))
                 return false;
-            if (!process.waitForFinished(1500) || QFile::exists(logPath()))
+            startedPid = process.processId();
+            if (!process.waitForFinished(1500))
+                return true;
+            // The one instance says so on its error output before anything else.
+            startOutput = process.readAllStandardError();
+            if (QString::fromUtf8(startOutput).contains(QStringLiteral("程序启动！")))
                 return true;
         }
         return false;
     }
     QString logPath() const { return QDir(workDir).filePath(QStringLiteral("log_cloud.txt")); }
-    qint64 pid() const { return process.processId(); }
+    // The id of the last start, also once it has ended.
+    qint64 pid() const { return startedPid; }
     QString log() const { return readFile(logPath()); }
     bool waitForLog(const QString& text, int timeoutMs = 30000)
     {
@@ -180,6 +188,9 @@ public:
     QString workDir;
     QProcessEnvironment env;
     QProcess process;
+    qint64 startedPid = 0;
+    // The error output of a start that ended within its first moments.
+    QByteArray startOutput;
 };
 
 } // namespace clienttest
