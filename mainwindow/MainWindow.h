@@ -185,7 +185,7 @@ private:
     QUdpSocket* commandSocket = nullptr;
     // Milliseconds since the epoch of this client's last start of the sibling; 0 before.
     qint64 otherStartTime = 0;
-    void sendToOther(const QString& datagram);
+    void sendToOther(const QByteArray& datagram);
     // After "SHOW" and the showing "RAISE": hot-keys back, rows laid out, window to the front.
     void finishHandOver();
     // Starts the sibling with the session token as its one argument.

@@ -6,6 +6,7 @@
 #include "control/window/ControlWindowDialog.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/settings/Setting.h"
+#include "mainwindow/HandOverDatagram.h"
 #include "mainwindow/MainWindowForm.h"
 #include "phoneview/list/PListView.h"
 #include "platform/CompanionProgram.h"
@@ -56,31 +57,28 @@ void MainWindow::readPendingDatagrams()
         // Only this machine's loopback peer may hide, show or close the window.
         if (!fromThisMachine(datagram.senderAddress()))
             continue;
-        const QStringList fields = QString::fromUtf8(datagram.data()).split(QLatin1Char(','));
-        const QString& command = fields.first();
+        const HandOverDatagram command = HandOverDatagram::parse(datagram.data());
         const bool sibling = !oppositeExeName.get().isEmpty();
 
-        if (command == QLatin1String("SHOW")) {
-            if (fields.size() != 6)
-                continue;
-            if (fields.at(5).toInt() != 0) {
+        if (command.kind == HandOverDatagram::Show) {
+            if (command.maximised) {
                 showMaximized();
             } else {
                 showNormal();
-                move(fields.at(1).toInt(), fields.at(2).toInt());
-                resize(fields.at(3).toInt(), fields.at(4).toInt());
+                move(command.geometry.topLeft());
+                resize(command.geometry.size());
             }
             finishHandOver();
-        } else if (command == QLatin1String("CLOSE")) {
+        } else if (command.kind == HandOverDatagram::Close) {
             if (sibling)
                 close();
-        } else if (command == QLatin1String("HIDE")) {
+        } else if (command.kind == HandOverDatagram::Hide) {
             if (sibling)
                 showOther();
-        } else if (command == QLatin1String("RAISE")) {
+        } else if (command.kind == HandOverDatagram::Raise) {
             if (sibling && isProcessRunning(oppositeExeName.get())) {
                 qDebug().noquote().nospace() << "投屏程序已经启动" << '\n';
-                sendToOther(QStringLiteral("HIDE"));
+                sendToOther("HIDE");
                 hide();
                 continue;
             }
@@ -108,10 +106,9 @@ void MainWindow::finishHandOver()
     activateWindow();
 }
 
-void MainWindow::sendToOther(const QString& datagram)
+void MainWindow::sendToOther(const QByteArray& datagram)
 {
-    commandSocket->writeDatagram(datagram.toUtf8(), QHostAddress(QHostAddress::LocalHost),
-                                 oppositeCommandPort);
+    commandSocket->writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), oppositeCommandPort);
 }
 
 void MainWindow::showOther()
@@ -132,18 +129,14 @@ void MainWindow::showOther()
         while (QDateTime::currentMSecsSinceEpoch() - otherStartTime <= siblingStartGraceMs)
             QThread::msleep(10);
     }
-    const QPoint at = pos();
-    sendToOther(QStringList{QStringLiteral("SHOW"), QString::number(at.x()), QString::number(at.y()),
-                            QString::number(width()), QString::number(height()),
-                            isMaximized() ? QStringLiteral("1") : QStringLiteral("0")}
-                    .join(QLatin1Char(',')));
+    sendToOther(HandOverDatagram::showText(QRect(pos(), size()), isMaximized()));
 }
 
 void MainWindow::hideOther()
 {
     if (oppositeExeName.get().isEmpty())
         return;
-    sendToOther(QStringLiteral("HIDE"));
+    sendToOther("HIDE");
     hide();
 }
 
@@ -151,7 +144,7 @@ void MainWindow::closeOther()
 {
     if (oppositeExeName.get().isEmpty())
         return;
-    sendToOther(QStringLiteral("CLOSE"));
+    sendToOther("CLOSE");
     hide();
 }
 
