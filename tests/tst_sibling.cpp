@@ -77,6 +77,7 @@ private slots:
     void datagrams_data();
     void datagrams();
     void showWaitsForTheSiblingStart();
+    void localPhonesButtonGivesTheScreenAway();
     void closeReachesTheSiblingAtExit();
     void staleTokenEndsTheRunningSiblingFirst();
 
@@ -290,6 +291,30 @@ void TestSibling::showWaitsForTheSiblingStart()
     const QJsonObject second = companionRecords(app).at(2);
     QCOMPARE(second.value(QLatin1String("recv")).toString(), QStringLiteral("SHOW,10,20,1300,900,0"));
     QVERIFY(qint64(second.value(QLatin1String("ms")).toDouble()) - asked < 1000);
+}
+
+void TestSibling::localPhonesButtonGivesTheScreenAway()
+{
+    const QString app = appFolder(true);
+    QVERIFY(!app.isEmpty());
+    QVERIFY(startSibling());
+    Client client(app, workDir->path());
+    QVERIFY(client.start({fixtureToken}));
+    QVERIFY(client.waitForLog(readyLine));
+    sendCommand("SHOW,10,20,1300,900,0");
+    const QString window = waitForWindow(client.pid(), mainTitle, 10000);
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(1000);
+    grabWindow(window, QStringLiteral("local-phones-button.png"));
+    // "普通手机", the left half of the program switch above the device list.
+    const double scale = windowGeometry(window).width() / 1300.0;
+    QVERIFY(runTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                     QString::number(qRound(77 * scale)), QString::number(qRound(174 * scale)),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(waitForRecords(2, 5000));
+    QCOMPARE(received(companionRecords(app)), QStringList{QStringLiteral("SHOW,10,20,1300,900,0")});
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(client.pid(), mainTitle).isEmpty(), 3000);
 }
 
 void TestSibling::closeReachesTheSiblingAtExit()
