@@ -25,6 +25,7 @@ export MAP_SERVICE_BASE_URL="http://127.0.0.1:$http_port"
 # The default fixture's map key.
 export MAP_API_KEY=map-demo-key
 export ADB_TUTORIAL_URL="http://127.0.0.1:$http_port/static/adb-tutorial.html"
+export OFFICIAL_SITE_URL="http://127.0.0.1:$http_port/"
 echo "simcloud on $CLOUD_API_BASE_URL (login: demo / demo123)"
 
 work="$root/build/run"

@@ -20,6 +20,7 @@ struct Deployment {
     QString storageUploadUrl;
     QString mapServiceBaseUrl;
     QString adbTutorialUrl;
+    QString officialSiteUrl;
 };
 
 QString setting(const QSettings& ini, const char* key, const char* envName, const QString& fallback)
@@ -57,6 +58,9 @@ const Deployment& deployment()
         r.adbTutorialUrl =
             setting(ini, "adbTutorialUrl", "ADB_TUTORIAL_URL",
                     QLatin1String(defaultBaseUrl) + QLatin1String("/static/adb-tutorial.html"));
+        // Kept as given: the address of a host with its closing "/".
+        r.officialSiteUrl = setting(ini, "officialSiteUrl", "OFFICIAL_SITE_URL",
+                                    QLatin1String(defaultBaseUrl) + QLatin1Char('/'));
         return r;
     }();
     return d;
@@ -92,6 +96,11 @@ QString mapServiceBaseUrl()
 QString adbTutorialUrl()
 {
     return deployment().adbTutorialUrl;
+}
+
+QString officialSiteUrl()
+{
+    return deployment().officialSiteUrl;
 }
 
 QTextCodec* gbkCodec()

@@ -20,6 +20,8 @@ QString storageUploadUrl();  // STORAGE_UPLOAD_URL
 QString mapServiceBaseUrl(); // MAP_SERVICE_BASE_URL: where the map page loads its map script
 // Opened in the user's browser, never called as a web API.
 QString adbTutorialUrl(); // ADB_TUTORIAL_URL
+// The maker's web site, an address of a host ending in "/"; opened when the updater is missing.
+QString officialSiteUrl(); // OFFICIAL_SITE_URL
 
 inline const QColor colorPrimary{0x40, 0x9E, 0xFF};
 inline const QColor colorBadge{0x5A, 0xAB, 0x05};

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QWebEngineView>
 
@@ -63,6 +64,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // One receiver only: a second socket on the port would take datagrams meant for this one.
     commandSocket->bind(QHostAddress::LocalHost, appCommandPort, QAbstractSocket::DontShareAddress);
     connect(commandSocket, &QUdpSocket::readyRead, this, &MainWindow::readPendingDatagrams);
+    connect(ui->pushButton_local, &QPushButton::clicked, this, &MainWindow::showOther);
 
     const QIcon logo(QStringLiteral(":/resource/ico/logo.png"));
     setWindowIcon(logo);
@@ -70,13 +72,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     login = new Login(this);
     login->refreshSoftwareInfo();
+    checkUpdate();
 
     bool loginRejected = false;
     if (login->isTokenValid()) {
         login->LoginFromToken();
         setVisible(false);
-    } else if (login->exec() != QDialog::Accepted) {
-        loginRejected = true;
+    } else {
+        endSiblingBeforeLogin();
+        if (login->exec() != QDialog::Accepted)
+            loginRejected = true;
+        else if (!oppositeExeName.get().isEmpty())
+            QTimer::singleShot(100, this, &MainWindow::startOther);
     }
 
     localServer = std::make_shared<HttpServer>(this);
@@ -142,6 +149,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    closeOther();
     delete uploadDialog;
     uploadDialog = nullptr;
     delete settingDialog;
@@ -279,21 +287,4 @@ QString MainWindow::windowTitleText() const
 {
     const QString name = userInfo.get().PCCloudName;
     return name.isEmpty() ? QStringLiteral("Kiv云手机") : name;
-}
-
-void MainWindow::readPendingDatagrams()
-{
-    while (commandSocket->hasPendingDatagrams()) {
-        QByteArray datagram(static_cast<int>(qMax<qint64>(0, commandSocket->pendingDatagramSize())), '\0');
-        commandSocket->readDatagram(datagram.data(), datagram.size());
-        const QStringList fields = QString::fromUtf8(datagram).split(QLatin1Char(','));
-        if (fields.first() == QLatin1String("RAISE") && oppositeExeName.get().isEmpty()) {
-            if (isMaximized())
-                showMaximized();
-            else
-                showNormal();
-            raise();
-            activateWindow();
-        }
-    }
 }

@@ -52,6 +52,9 @@ class Setting;
 // The UDP port on the loopback address on which the running client receives
 // its command datagrams ("RAISE" from a second start).
 inline constexpr quint16 appCommandPort = 23486;
+// The port on the loopback address on which the sibling screen-casting
+// program receives this client's datagrams.
+inline constexpr quint16 oppositeCommandPort = 23485;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -73,8 +76,21 @@ public:
     // True while a device refresh (or the start's first scan) waits for its scan's finish.
     bool refreshPending() const { return scanPending; }
 
+    // True when a process of this user runs the program file fileName.
+    static bool isProcessRunning(const QString& fileName);
+    // The number of a version text: "v3.2.28" gives 30228 (MainWindow_Update.cpp).
+    static int versionNumber(const QString& versionText);
+
 public slots:
+    // The hand-over with the sibling program (MainWindow_Sibling.cpp). Each
+    // blocks the GUI thread for its waits, as the sibling expects.
     void readPendingDatagrams();
+    void showOther();
+    void hideOther();
+    void closeOther();
+    void startOther();
+    // Hands over to the updater when the service has a newer version (MainWindow_Update.cpp).
+    void checkUpdate();
     void refreshCloudPhoneNum(bool init, int online, int expair, int dateout);
     void updateDevNums(int total, int online, int selected);
     void refreshGroupCounts();
@@ -236,6 +252,15 @@ private:
     PComboBox* groupSelectBox = nullptr;
     QWebEngineView* webView = nullptr;
     QUdpSocket* commandSocket = nullptr;
+    // Milliseconds since the epoch of this client's last start of the sibling; 0 before.
+    qint64 otherStartTime = 0;
+    void sendToOther(const QByteArray& datagram);
+    // After "SHOW" and the showing "RAISE": hot-keys back, rows laid out, window to the front.
+    void finishHandOver();
+    // Starts the sibling with the session token as its one argument.
+    void startSiblingProgram();
+    // Before the login page: a running sibling still holds the old token.
+    void endSiblingBeforeLogin();
     // A child of the window as well: the pointer is released in the
     // destructor, before the window deletes its remaining children.
     std::shared_ptr<HttpServer> localServer;

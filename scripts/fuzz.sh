@@ -18,7 +18,7 @@ cd "$root"
 # off where Qt's JSON parser is in the path: Qt 5.15's QJsonDocument::fromJson
 # leaks 144 bytes on a duplicate key holding an object, which is Qt's to mend.
 harnesses=(swplay_receive:300000:1 cloud_reply:6000000:0 settings_arrays:14000:0 wsnotice:50000:0 clipdata:200000:1
-    device_replies:6000000:0 applist:1000000:0)
+    device_replies:6000000:0 applist:1000000:0 handover:1500000:0)
 
 dir="$root/build-fuzz"
 mkdir -p "$dir"

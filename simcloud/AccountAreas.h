@@ -9,7 +9,7 @@ namespace simcloud {
 
 class SimService;
 
-// GET /api/SoftwareInfo: the fixture's "softwareInfo" record.
+// GET /api/SoftwareInfo: the fixture's "softwareInfo" record; POST /sim/software patches it.
 void registerSoftwareApi(SimService& service);
 // The account's groups and per-account configuration values ("groupKey").
 void registerGroupApi(SimService& service);

@@ -1,5 +1,5 @@
 // The stand-in service's software record: the current versions of the client
-// programs, asked for without a token.
+// programs, asked for without a token; tests change it through /sim/software.
 #include "simcloud/AccountAreas.h"
 #include "simcloud/SimService.h"
 
@@ -14,6 +14,17 @@ void registerSoftwareApi(SimService& service)
             record = service.state().value("softwareInfo", nlohmann::json::object());
         }
         SimService::replyJson(res, {{"message", "获取成功"}, {"data", record}});
+    });
+
+    // Body: a JSON merge patch for the software record, e.g.
+    // {"PCCloudVersion": "30300", "PCCloudUpdateURL": "http://..."}.
+    service.server().Post("/sim/software", [&service](const httplib::Request& req, httplib::Response& res) {
+        const auto patch = nlohmann::json::parse(req.body, nullptr, false);
+        if (!patch.is_object())
+            return SimService::replyJson(res, {{"error", "body is not a JSON object"}}, 400);
+        std::lock_guard<std::mutex> lock(service.stateMutex());
+        service.state()["softwareInfo"].merge_patch(patch);
+        SimService::replyJson(res, {{"ok", true}});
     });
 }
 

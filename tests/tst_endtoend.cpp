@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsProxyWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -279,8 +280,13 @@ void TestEndToEnd::fileToTwoPhones()
             return;
         user.stop();
         chosen = true;
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+        // As a user types the name once the folder's listing has loaded.
+        QTimer::singleShot(300, dialog, [dialog, file] {
+            dialog->setDirectory(QFileInfo(file).absolutePath());
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(file).fileName());
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
     });
     user.start(50);
     auto* upload = window->findChild<QPushButton*>(QStringLiteral("pushButton_upload"));

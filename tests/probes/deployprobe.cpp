@@ -5,7 +5,8 @@
 
 int main()
 {
-    std::printf("%s\n%s\n%s\n%s\n%s\n", qPrintable(cloudApiBaseUrl()), qPrintable(tokenServiceBaseUrl()),
-                qPrintable(mapApiKey()), qPrintable(mapServiceBaseUrl()), qPrintable(adbTutorialUrl()));
+    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n", qPrintable(cloudApiBaseUrl()), qPrintable(tokenServiceBaseUrl()),
+                qPrintable(mapApiKey()), qPrintable(mapServiceBaseUrl()), qPrintable(adbTutorialUrl()),
+                qPrintable(officialSiteUrl()));
     return 0;
 }
