@@ -12,10 +12,4 @@ QString MainWindow::groupNameAt(int)
     return QString();
 }
 
-void MainWindow::mulitActSlot(QString, bool) {}
-
-void MainWindow::arrangeWindows(int) {}
-
-void MainWindow::updateWindowLevels() {}
-
 void MainWindow::uploadFiles(QString, QWidget*) {}
