@@ -35,12 +35,27 @@ int levelFor(int windows)
     return 0;
 }
 
-// The live windows of the table, dropping the entries whose window is gone.
+// The phone of a per-phone window shows in its tile again.
+void detachTile(const QString& id)
+{
+    QSharedPointer<Device::DevicePhone> device;
+    Device::DeviceManager* registry = Device::DeviceManager::instance();
+    if (registry && registry->getDeviceById(id, device) && device)
+        if (const std::shared_ptr<Phone> tile = device->getPhone()) {
+            tile->setControlRender(nullptr);
+            // Back in the grid: its stream pauses again when the tile is out of sight.
+            tile->updateScreenCast();
+        }
+}
+
+// The live windows of the table. An entry whose window is gone is dropped,
+// and its tile let go of the view that went with it.
 QList<ControlWindowDialog*> liveWindows(QMap<QString, QPointer<ControlWindowDialog>>& table)
 {
     QList<ControlWindowDialog*> windows;
     for (auto it = table.begin(); it != table.end();) {
         if (it.value().isNull()) {
+            detachTile(it.key());
             it = table.erase(it);
             continue;
         }
@@ -97,6 +112,8 @@ void MainWindow::mulitActSlot(QString id, bool msg)
     reflagControlWindow(window, cb_ControlTop.get());
 
     tile->setControlRender(window->getControlRender());
+    // A tile out of sight has its stream paused; the window must get frames all the same.
+    tile->updateScreenCast();
     arrangeWindows(2);
 }
 
@@ -221,12 +238,8 @@ void MainWindow::perPhoneWindowClosed(QString id)
         keys << id;
     if (keys.isEmpty())
         return;
-    Device::DeviceManager* registry = Device::DeviceManager::instance();
     for (const QString& key : keys) {
-        QSharedPointer<Device::DevicePhone> device;
-        if (registry && registry->getDeviceById(key, device) && device)
-            if (const std::shared_ptr<Phone> tile = device->getPhone())
-                tile->setControlRender(nullptr);
+        detachTile(key);
         // Forgotten also when the phone has left the registry, or the table would fill with dead windows.
         controlWindows.remove(key);
     }

@@ -155,9 +155,12 @@ void MainWindow::ControlIDChangedSlot(QString oldID, QString newID)
             if (const std::shared_ptr<Phone> oldTile = oldDevice->getPhone()) {
                 oldTile->setInControl(false);
                 oldTile->setControlRender(nullptr);
+                oldTile->updateScreenCast();
             }
         window->setOrder(device->getOrder());
         tile->setControlRender(window->getControlRender());
+        // Its stream may be paused while its tile is out of sight.
+        tile->updateScreenCast();
         return;
     }
     controlWindows.remove(oldID);
