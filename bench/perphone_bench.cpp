@@ -91,8 +91,15 @@ void BM_EightWindowsLevel3(benchmark::State& state)
         counters << QObject::connect(w->form()->widget, &ControlWindowQOpenGL::fpsUpdate,
                                      [&shown, i](int fps) { shown[i] += fps; });
     }
+    const auto encoded = [] {
+        int frames = 0;
+        for (int i = 0; i < windowCount; ++i)
+            frames += sim->phone(ids.at(i)).value("framesEncoded").toInt();
+        return frames;
+    };
     for (auto _ : state) {
         std::fill(shown.begin(), shown.end(), 0);
+        const int encodedBefore = encoded();
         const qint64 busyBefore = app->busyNs;
         QElapsedTimer clock;
         clock.start();
@@ -109,12 +116,26 @@ void BM_EightWindowsLevel3(benchmark::State& state)
         state.counters["drawn_fps_min"] = low / elapsed;
         state.counters["drawn_fps_mean"] = sum / elapsed / windowCount;
         state.counters["drawn_fps_max"] = high / elapsed;
+        state.counters["sent_fps_mean"] = (encoded() - encodedBefore) / elapsed / windowCount;
         state.counters["gui_busy_pct"] = 100.0 * busy / elapsed;
         state.counters["gui_ms_per_frame"] = sum ? busy * 1000 / sum : 0;
     }
     for (const QMetaObject::Connection& c : counters)
         QObject::disconnect(c);
-    state.SetLabel(QStringLiteral("level %1").arg(mainWindow->perPhoneLevel()).toStdString());
+    // The stream each phone was last asked for, as the phone holds it.
+    QStringList asked;
+    for (int i = 0; i < windowCount; ++i) {
+        const QJsonObject level = sim->phone(ids.at(i)).value("level").toObject();
+        asked << QStringLiteral("%1x%2@%3")
+                     .arg(level.value("width").toInt())
+                     .arg(level.value("height").toInt())
+                     .arg(level.value("fps").toInt());
+    }
+    asked.removeDuplicates();
+    state.SetLabel(QStringLiteral("level %1, phones at %2")
+                       .arg(mainWindow->perPhoneLevel())
+                       .arg(asked.join(','))
+                       .toStdString());
 }
 
 BENCHMARK(BM_EightWindowsLevel3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -274,37 +274,32 @@ void TestPerPhone::levelsReachThePhones()
     QFETCH(int, fps);
     for (int n = 1; n <= windows; ++n)
         QVERIFY(open(phoneId(n)));
-    QTest::qWait(300);
-    QJsonObject before[10];
+    if (level == 0) {
+        QTest::qWait(300);
+        for (int n = 1; n <= windows; ++n) {
+            QVERIFY(!sim.phoneEvents(phoneId(n), QStringLiteral("videoLevel")).isEmpty());
+            sim.clearPhoneEvents(phoneId(n));
+        }
+        window->updateWindowLevels();
+        QCOMPARE(window->perPhoneLevel(), 0);
+        // The normal control stream stays: nothing new is sent.
+        QTest::qWait(500);
+        for (int n = 1; n <= windows; ++n)
+            QCOMPARE(sim.phoneEvents(phoneId(n), QStringLiteral("videoLevel")).size(), 0);
+        return;
+    }
+    // At once, as the menu does: the windows' own control stream commands are still on their way.
+    window->updateWindowLevels();
+    QCOMPARE(window->perPhoneLevel(), level);
+    // The level is the last command each phone got, and it stays.
+    QTest::qWait(2500);
     for (int n = 1; n <= windows; ++n) {
         const QJsonArray levels = sim.phoneEvents(phoneId(n), QStringLiteral("videoLevel"));
         QVERIFY(!levels.isEmpty());
-        before[n] = levels.last().toObject();
-        sim.clearPhoneEvents(phoneId(n));
-    }
-    window->updateWindowLevels();
-    QCOMPARE(window->perPhoneLevel(), level);
-    for (int n = 1; n <= windows; ++n) {
-        const QString id = phoneId(n);
-        if (level == 0) {
-            // The normal control stream stays: nothing new is sent.
-            QTest::qWait(n == 1 ? 500 : 0);
-            QCOMPARE(sim.phoneEvents(id, QStringLiteral("videoLevel")).size(), 0);
-            QVERIFY(before[n].value("fps").toInt() > 0);
-            continue;
-        }
-        QVERIFY2(waitFor(
-                     [&] {
-                         const QJsonArray levels = sim.phoneEvents(id, QStringLiteral("videoLevel"));
-                         return !levels.isEmpty() &&
-                                levels.last().toObject().value("height").toInt() == height;
-                     },
-                     5000),
-                 qPrintable(id));
-        const QJsonObject last = sim.phoneEvents(id, QStringLiteral("videoLevel")).last().toObject();
-        QCOMPARE(last.value("width").toInt(), height * 9 / 16);
-        QCOMPARE(last.value("bitrate").toInt(), bitrate);
-        QCOMPARE(last.value("fps").toInt(), fps);
+        const QJsonObject last = levels.last().toObject();
+        QVERIFY2(last.value("height").toInt() == height && last.value("width").toInt() == height * 9 / 16 &&
+                     last.value("bitrate").toInt() == bitrate && last.value("fps").toInt() == fps,
+                 QJsonDocument(levels).toJson(QJsonDocument::Compact).constData());
     }
 }
 
