@@ -7,6 +7,7 @@
 // process.
 #include "control/ControlRender.h"
 #include "control/ControlWindowQOpenGL.h"
+#include "control/clipboard/Clips.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "device/DevicePhone.h"
@@ -20,15 +21,18 @@
 #include "mainwindow/MainWindow.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
+#include "phoneview/tile/SharedControlPool.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -98,6 +102,7 @@ private slots:
     void openRaisesAndRefuses_data();
     void openRaisesAndRefuses();
     void limitOfEight();
+    void newWindowIsConnected();
     void levelsReachThePhones_data();
     void levelsReachThePhones();
     void arrangements_data();
@@ -248,6 +253,21 @@ void TestPerPhone::limitOfEight()
     QCOMPARE(messages.seen.size(), 1);
 }
 
+// A new window's paste request reaches the main window, which opens the paste window beside it.
+void TestPerPhone::newWindowIsConnected()
+{
+    ControlWindowDialog* w = open(phoneId(2));
+    QVERIFY(w);
+    Clips* clips = window->pasteWindow();
+    QVERIFY(!clips->isVisible());
+    emit w->PasteSig(phoneId(2));
+    QVERIFY(clips->isVisible());
+    // The window's close hides the paste window it asked for, and forgets the window.
+    w->close();
+    QVERIFY(!clips->isVisible());
+    QVERIFY(window->perPhoneWindows().isEmpty());
+}
+
 void TestPerPhone::levelsReachThePhones_data()
 {
     QTest::addColumn<int>("windows");
@@ -288,6 +308,13 @@ void TestPerPhone::levelsReachThePhones()
             QCOMPARE(sim.phoneEvents(phoneId(n), QStringLiteral("videoLevel")).size(), 0);
         return;
     }
+    // The tiles' stream calls run on a pool of several threads, so two calls
+    // made together may reach a phone in either order; with one thread the
+    // order is the one the client made them in.
+    QThreadPool* pool = sharedControlPool();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
     // At once, as the menu does: the windows' own control stream commands are still on their way.
     window->updateWindowLevels();
     QCOMPARE(window->perPhoneLevel(), level);
