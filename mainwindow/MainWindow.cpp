@@ -32,7 +32,6 @@
 #include "phoneview/tile/Phone.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
@@ -171,13 +170,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    // The control windows close here once they exist; the event is accepted
-    // so that the last visible window's close ends the event loop.
-    event->accept();
-}
-
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     if (!floatingWindow || !isVisible() || !floatingWindow->isVisible()) {
@@ -273,6 +265,7 @@ void MainWindow::initFunctions()
     connectGridOptions();
     connectControlWindow();
     connectBatchSignals();
+    connectPerPhoneWindows();
     connectToolBar();
     connect(&hs_min_cloud, &IntOption::valueChanged, panel, &PhonePanel::setTileScale);
     panel->setTileScale(hs_min_cloud.get());

@@ -164,6 +164,11 @@ public slots:
     void mulitActSlot(QString id, bool msg = true);
     void arrangeWindows(int mode);
     void updateWindowLevels();
+    // Stay-on-top of every per-phone window, and of the main control window while it floats.
+    void applyControlTop(bool onTop);
+    // The per-phone windows by device id, for the owner's menus and the tests.
+    QMap<QString, QPointer<ControlWindowDialog>> perPhoneWindows() const { return controlWindows; }
+    int perPhoneLevel() const { return windowLevel; }
 
     // Batch actions (MainWindow_Batch.cpp): file transfer to one phone, "sp" or the selection.
     void uploadFiles(QString id, QWidget* parent = nullptr);
@@ -348,8 +353,16 @@ private:
     // The registry's select-all and hide requests, the orientation button and
     // the control window's and settings' links to the grid (MainWindow_Views.cpp).
     void connectViews();
-    // Per-phone control windows by device id.
-    QMap<QString, ControlWindowDialog*> controlWindows;
+    // Per-phone control windows by device id (MainWindow_PerPhone.cpp): top-level
+    // windows without parent, guarded since they close and go on their own.
+    QMap<QString, QPointer<ControlWindowDialog>> controlWindows;
+    // closeSig of a per-phone window: forgets it and gives its phone back to its tile.
+    void perPhoneWindowClosed(QString id);
+    // The stay-on-top option's connection (initFunctions).
+    void connectPerPhoneWindows();
+    // Window flags of a control window, re-flagged in place without counting as a close.
+    void reflagControlWindow(ControlWindowDialog* window, bool onTop);
+    void closePerPhoneWindows();
     int cloudOnline = 0;
     int cloudMaintenance = 0;
     int cloudExpiring = 0;

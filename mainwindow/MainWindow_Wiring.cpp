@@ -146,17 +146,21 @@ void MainWindow::ControlIDChangedSlot(QString oldID, QString newID)
     if (!tile || !tile->getOnOff() || tile->isInControl())
         return;
     if (window->isMulit()) {
-        controlWindows[newID] = controlWindows.value(oldID);
+        // The window moves also when its old phone has left the registry: it is never kept under two ids.
+        if (controlWindows.value(oldID) == window || !controlWindows.value(oldID))
+            controlWindows.remove(oldID);
+        controlWindows[newID] = window;
         QSharedPointer<Device::DevicePhone> oldDevice;
-        if (!registry->getDeviceById(oldID, oldDevice) || !oldDevice)
-            return;
-        if (const std::shared_ptr<Phone> oldTile = oldDevice->getPhone()) {
-            oldTile->setInControl(false);
-            oldTile->setControlRender(nullptr);
-        }
-        controlWindows.remove(oldID);
+        if (registry->getDeviceById(oldID, oldDevice) && oldDevice)
+            if (const std::shared_ptr<Phone> oldTile = oldDevice->getPhone()) {
+                oldTile->setInControl(false);
+                oldTile->setControlRender(nullptr);
+                oldTile->updateScreenCast();
+            }
         window->setOrder(device->getOrder());
         tile->setControlRender(window->getControlRender());
+        // Its stream may be paused while its tile is out of sight.
+        tile->updateScreenCast();
         return;
     }
     controlWindows.remove(oldID);

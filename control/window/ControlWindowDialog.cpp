@@ -221,8 +221,13 @@ void ControlWindowDialog::setLevel(int level)
 {
     QSharedPointer<Device::DevicePhone> device;
     Device::DeviceManager* registry = Device::DeviceManager::instance();
-    if (registry && registry->getDeviceById(controlId, device))
-        device->setFpsLevel(level);
+    if (!registry || !registry->getDeviceById(controlId, device) || !device)
+        return;
+    // Queued on the device's thread behind the device's own control-quality
+    // step for a phone just given to this window; called directly, the level
+    // would reach the tile first and that step would overwrite it.
+    QMetaObject::invokeMethod(
+        device.data(), [device, level] { device->setFpsLevel(level); }, Qt::QueuedConnection);
 }
 
 int ControlWindowDialog::getOrder()

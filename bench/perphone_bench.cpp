@@ -1,0 +1,208 @@
+// Eight per-phone control windows of the main window on eight simcloud phones
+// (fixture perphone9), at the level eight windows get (3: 1024, 2048, 10 fps),
+// every phone's picture changing every frame: frames drawn per second in each
+// window and the share of wall time the GUI thread spends handling events.
+// Needs a display (Xvfb, 1920 x 1080). BENCH_SECONDS sets the measuring time
+// (default 30). The main window binds the client's fixed ports.
+#include "control/ControlWindowQOpenGL.h"
+#include "control/window/ControlWindowDialog.h"
+#include "control/window/Ui_ControlWindow.h"
+#include "device/DevicePhone.h"
+#include "device/registry/DeviceManager.h"
+#include "foundation/GraphicsSetup.h"
+#include "foundation/Options.h"
+#include "foundation/SessionGlobals.h"
+#include "mainwindow/MainWindow.h"
+#include "phoneview/list/PListItem.h"
+#include "phoneview/tile/Phone.h"
+#include "tests/simclient/SimClient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVector>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Adds up the wall time of the GUI thread's outermost event deliveries.
+class BusyApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth > 0)
+            return QApplication::notify(receiver, event);
+        ++depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        busyNs += timer.nsecsElapsed();
+        --depth;
+        return handled;
+    }
+    qint64 busyNs = 0;
+
+private:
+    int depth = 0;
+};
+
+constexpr int windowCount = 8;
+
+SimClient* sim = nullptr;
+MainWindow* mainWindow = nullptr;
+QStringList ids;
+
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QSharedPointer<Device::DevicePhone> device(const QString& id)
+{
+    QSharedPointer<Device::DevicePhone> out;
+    Device::DeviceManager::instance()->getDeviceById(id, out);
+    return out;
+}
+
+void BM_EightWindowsLevel3(benchmark::State& state)
+{
+    auto* app = static_cast<BusyApplication*>(qApp);
+    const int seconds =
+        qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 30;
+    QVector<int> shown(windowCount, 0);
+    QList<QMetaObject::Connection> counters;
+    for (int i = 0; i < windowCount; ++i) {
+        ControlWindowDialog* w = mainWindow->perPhoneWindows().value(ids.at(i));
+        counters << QObject::connect(w->form()->widget, &ControlWindowQOpenGL::fpsUpdate,
+                                     [&shown, i](int fps) { shown[i] += fps; });
+    }
+    const auto encoded = [] {
+        int frames = 0;
+        for (int i = 0; i < windowCount; ++i)
+            frames += sim->phone(ids.at(i)).value("framesEncoded").toInt();
+        return frames;
+    };
+    for (auto _ : state) {
+        std::fill(shown.begin(), shown.end(), 0);
+        const int encodedBefore = encoded();
+        const qint64 busyBefore = app->busyNs;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(seconds * 1000);
+        const double elapsed = clock.elapsed() / 1000.0;
+        const double busy = (app->busyNs - busyBefore) / 1e9;
+        state.SetIterationTime(elapsed);
+        // fpsUpdate comes once a second with the frames of that second.
+        const int low = *std::min_element(shown.begin(), shown.end());
+        const int high = *std::max_element(shown.begin(), shown.end());
+        int sum = 0;
+        for (int n : shown)
+            sum += n;
+        state.counters["drawn_fps_min"] = low / elapsed;
+        state.counters["drawn_fps_mean"] = sum / elapsed / windowCount;
+        state.counters["drawn_fps_max"] = high / elapsed;
+        state.counters["sent_fps_mean"] = (encoded() - encodedBefore) / elapsed / windowCount;
+        state.counters["gui_busy_pct"] = 100.0 * busy / elapsed;
+        state.counters["gui_ms_per_frame"] = sum ? busy * 1000 / sum : 0;
+    }
+    for (const QMetaObject::Connection& c : counters)
+        QObject::disconnect(c);
+    // The stream each phone was last asked for, as the phone holds it.
+    QStringList asked;
+    for (int i = 0; i < windowCount; ++i) {
+        const QJsonObject level = sim->phone(ids.at(i)).value("level").toObject();
+        asked << QStringLiteral("%1x%2@%3")
+                     .arg(level.value("width").toInt())
+                     .arg(level.value("height").toInt())
+                     .arg(level.value("fps").toInt());
+    }
+    asked.removeDuplicates();
+    state.SetLabel(QStringLiteral("level %1, phones at %2")
+                       .arg(mainWindow->perPhoneLevel())
+                       .arg(asked.join(','))
+                       .toStdString());
+}
+
+BENCHMARK(BM_EightWindowsLevel3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
+    configureGraphicsBeforeApplication();
+    BusyApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    benchmark::Initialize(&argc, argv);
+    QDir::setCurrent(dir.path());
+    SimClient cloud(QStringLiteral("perphone9"));
+    sim = &cloud;
+    cloud.setErrorOutput(SimClient::ErrorOutput::Discarded);
+    QString error;
+    if (!cloud.start(&error)) {
+        std::fprintf(stderr, "simcloud: %s\n", qPrintable(error));
+        return 1;
+    }
+    qputenv("CLOUD_API_BASE_URL", cloud.baseUrl().toUtf8());
+    qputenv("TOKEN_SERVICE_BASE_URL", cloud.baseUrl().toUtf8());
+    oppositeExeName.set(QString());
+    cb_ControlTop.set(false);
+    sessionToken.set(QStringLiteral("tok-demo-fixture"));
+    mainWindow = new MainWindow;
+    Device::DeviceManager* registry = Device::DeviceManager::instance();
+    if (!registry || !waitFor([&] { return registry->getDeviceList().size() >= windowCount; }, 30000)) {
+        std::fprintf(stderr, "the registry did not get the devices\n");
+        std::_Exit(1);
+    }
+    for (const auto& d : registry->getDeviceList())
+        ids << d->getId();
+    for (int i = 0; i < windowCount; ++i)
+        device(ids.at(i))->getListItem()->pSetChecked(true);
+    for (int i = 0; i < windowCount; ++i) {
+        const QString id = ids.at(i);
+        if (!waitFor(
+                [&] {
+                    const QSharedPointer<Device::DevicePhone> d = device(id);
+                    return d && d->getPhone() && d->getPhone()->getOnOff() && !d->isOffline();
+                },
+                60000)) {
+            std::fprintf(stderr, "%s did not come online\n", qPrintable(id));
+            std::_Exit(1);
+        }
+    }
+    for (int i = 0; i < windowCount; ++i) {
+        mainWindow->mulitActSlot(ids.at(i), false);
+        cloud.controlPhone(ids.at(i), {{"action", "animate"}, {"on", true}});
+    }
+    mainWindow->arrangeWindows(1);
+    mainWindow->updateWindowLevels();
+    if (mainWindow->perPhoneWindows().size() != windowCount || mainWindow->perPhoneLevel() != 3) {
+        std::fprintf(stderr, "the eight windows did not open at level 3\n");
+        std::_Exit(1);
+    }
+    // The level's stream settles.
+    QTest::qWait(3000);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    cloud.stop();
+    // The main window's destructor would end the process with its own status.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
