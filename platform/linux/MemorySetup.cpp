@@ -10,9 +10,11 @@ void returnLargeBlocksToSystem()
     // starts at the phone's full size and then shrinks to a tile's left its
     // start-size blocks (a 720 x 1280 picture's chroma planes are about
     // 250 KiB) in every decode thread's arena; a fixed threshold keeps them
-    // mapped only while in use. 128 KiB sits above a tile's RGB picture
-    // (144 x 256 x 3 bytes), which is allocated for every frame.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // mapped only while in use. 144 KiB: a tile's display buffers (144 x 256
+    // x 4 bytes) are mapped too, while the block Mesa's software renderer
+    // takes and frees for every drawn tile (a little smaller) stays in the
+    // heap and is reused, instead of being mapped and unmapped each time.
+    mallopt(M_MMAP_THRESHOLD, 144 * 1024);
     // Four threads per tile would otherwise get up to eight arenas per core,
     // each holding its own free blocks; a few shared ones are enough for
     // threads that mostly wait.
