@@ -18,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -157,6 +160,8 @@ void BM_SyncedKey(benchmark::State& state)
         return;
     }
     double worst = 0;
+    // Every phone's arrival of every press.
+    std::vector<double> arrivals;
     for (auto _ : state) {
         for (int i = 0; i < phones; ++i)
             bench->sim.clearPhoneEvents(bench->ids.at(i));
@@ -172,7 +177,9 @@ void BM_SyncedKey(benchmark::State& state)
             for (const QJsonValue& e : bench->sim.phoneEvents(bench->ids.at(i), QStringLiteral("key"))) {
                 const QJsonObject key = e.toObject();
                 if (key.value("code").toInt() == 30 && key.value("action").toInt() == 1) {
-                    last = qMax(last, qint64(key.value("t").toDouble()));
+                    const qint64 at = qint64(key.value("t").toDouble());
+                    last = qMax(last, at);
+                    arrivals.push_back(double(qMax<qint64>(at - sentAt, 0)));
                     ++arrived;
                     break;
                 }
@@ -187,6 +194,13 @@ void BM_SyncedKey(benchmark::State& state)
         state.SetIterationTime(qMax(ms, 0.0) / 1000.0);
     }
     state.counters["worst_ms"] = worst;
+    std::sort(arrivals.begin(), arrivals.end());
+    if (!arrivals.empty()) {
+        // p99 by nearest rank.
+        const size_t rank = (arrivals.size() * 99 + 99) / 100;
+        state.counters["median_ms"] = arrivals[arrivals.size() / 2];
+        state.counters["p99_ms"] = arrivals[std::max<size_t>(rank, 1) - 1];
+    }
 }
 
 BENCHMARK(BM_ControlFrames)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -279,40 +279,63 @@ std::vector<std::vector<uint8_t>> recordStream(const json& phone, int frames)
 
 struct DecodeResult {
     int frames = 0;
-    double pipelineFps = 0;
+    int rounds = 0;
     int pipelineFrames = 0;
-    double libraryFps = 0;
-    double libraryDecodeOnlyFps = 0;
-    double ffmpegFps = 0;
-    double ffmpegRealFps = 0;
-    // CPU time per picture: the library's whole process, and ffmpeg decoding
-    // and converting to BGRA (0xAARRGGBB in memory) on one thread.
+    // Medians over the rounds. Throughputs in pictures per second of wall
+    // time, except where said; CPU in microseconds per picture.
+    double pipelineFps = 0;
     double pipelineCpuUs = 0;
+    double libraryFps = 0;           // decode + conversion on one thread, its CPU time
+    double libraryDecodeOnlyFps = 0; // the same without conversion
+    double convertFps = 0;           // the render thread's conversion alone
+    double ffmpegFps = 0;            // decode only, wall time
+    double ffmpegCpuFps = 0;         // decode only, CPU time
     double ffmpegBgraCpuUs = 0;
-    double ratio = 0;
+    // Medians of the ratios of each round, both sides measured back to back.
+    double ratio = 0;    // library pipeline / ffmpeg decode only, wall to wall
+    double cpuRatio = 0; // library CPU per picture / ffmpeg -pix_fmt bgra's
     bool ffmpegRan = false;
 };
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 double libraryFps(const std::vector<std::vector<uint8_t>>& units, bool convert, int& frames)
 {
-    double best = 0;
     std::vector<uint32_t> pixels(720 * 1280);
-    {
-        swplay::H264Decoder decoder;
-        swplay::FrameConverter converter;
-        int n = 0;
-        const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        for (const auto& u : units)
-            decoder.decode(u.data(), u.size(), 0, [&](AVFrame* f) {
-                if (convert)
-                    converter.convert(f, pixels.data(), 720, 1280);
-                ++n;
-            });
-        const double t = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
-        frames = n;
-        best = std::max(best, n / t);
-    }
-    return best;
+    swplay::H264Decoder decoder;
+    swplay::FrameConverter converter;
+    int n = 0;
+    const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (const auto& u : units)
+        decoder.decode(u.data(), u.size(), 0, [&](AVFrame* f) {
+            if (convert)
+                converter.convert(f, pixels.data(), 720, 1280);
+            ++n;
+        });
+    const double t = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+    frames = n;
+    return t > 0 ? n / t : 0;
+}
+
+// The conversion alone, as the pipeline's render thread does it, over the
+// file's decoded pictures, in wall time.
+double convertFps(const std::vector<AVFrame*>& pictures)
+{
+    std::vector<uint32_t> pixels(720 * 1280);
+    swplay::FrameConverter converter;
+    converter.convert(pictures.front(), pixels.data(), 720, 1280);
+    const auto t0 = Clock::now();
+    for (const AVFrame* f : pictures)
+        converter.convert(f, pixels.data(), 720, 1280);
+    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    return t > 0 ? pictures.size() / t : 0;
 }
 
 class CountingDisplay : public VideoDisplayWinBase {
@@ -325,34 +348,29 @@ public:
 // converts into the display. Packets go in as fast as the decoder takes them.
 double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converted, double& cpuUs)
 {
-    double best = 0;
-    {
-        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        CountingDisplay display;
-        display.setDstFormat(-1, 720, 1280, 0);
-        swplay::VideoPipeline pipeline(&display);
-        pipeline.start();
-        pipeline.onStreamStart();
-        const auto t0 = Clock::now();
-        for (size_t i = 0; i < units.size(); ++i) {
-            // As a network thread would: ahead of the decoder, below the queue's bound.
-            while (i - pipeline.picturesDecoded() >= 40)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            pipeline.onVideoPacket(units[i].data(), units[i].size(), 0, i == 0);
-        }
-        const auto until = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < until &&
-               (pipeline.picturesDecoded() < units.size() ||
-                display.frames + pipeline.picturesDropped() < pipeline.picturesDecoded()))
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    CountingDisplay display;
+    display.setDstFormat(-1, 720, 1280, 0);
+    swplay::VideoPipeline pipeline(&display);
+    pipeline.start();
+    pipeline.onStreamStart();
+    const auto t0 = Clock::now();
+    for (size_t i = 0; i < units.size(); ++i) {
+        // As a network thread would: ahead of the decoder, below the queue's bound.
+        while (i - pipeline.picturesDecoded() >= 40)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-        pipeline.stop();
-        converted = display.frames;
-        best = std::max(best, display.frames / t);
-        if (display.frames > 0)
-            cpuUs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1e6 / display.frames;
+        pipeline.onVideoPacket(units[i].data(), units[i].size(), 0, i == 0);
     }
-    return best;
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < until && (pipeline.picturesDecoded() < units.size() ||
+                                    display.frames + pipeline.picturesDropped() < pipeline.picturesDecoded()))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    pipeline.stop();
+    converted = display.frames;
+    if (display.frames > 0)
+        cpuUs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1e6 / display.frames;
+    return t > 0 ? display.frames / t : 0;
 }
 
 // ffmpeg's own figures for one run: user plus system time, and real time.
@@ -390,34 +408,63 @@ DecodeResult runDecode(std::string& ffmpegCommand)
         fwrite(u.data(), 1, u.size(), f);
     fclose(f);
 
+    std::vector<AVFrame*> pictures;
+    {
+        swplay::H264Decoder decoder;
+        for (const auto& u : units)
+            decoder.decode(u.data(), u.size(), 0, [&](AVFrame* p) {
+                if (pictures.size() < 200)
+                    pictures.push_back(av_frame_clone(p));
+            });
+    }
+
     ffmpegCommand = "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -f null -";
     // ffmpeg's start-up (probing, opening) is taken out: a run of one frame is subtracted.
     const std::string oneFrame =
         "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -frames:v 1 -f null -";
     const std::string bgra =
         "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -pix_fmt bgra -f null -";
-    // Rounds interleaved, best of each, so that a busy moment of the machine hits all alike.
+    // Rounds interleaved, each side's figures and the ratios of each round
+    // kept, medians reported: a busy moment of the machine then shifts one
+    // round's pair, not the result.
+    std::vector<double> pipe, pipeCpu, lib, libDecode, conv, ff, ffCpu, ffBgra, ratios, cpuRatios;
     for (int round = 0; round < 7; ++round) {
         double cpuUs = 0;
-        r.pipelineFps = std::max(r.pipelineFps, pipelineFps(units, r.pipelineFrames, cpuUs));
-        if (cpuUs > 0)
-            r.pipelineCpuUs = r.pipelineCpuUs > 0 ? std::min(r.pipelineCpuUs, cpuUs) : cpuUs;
-        r.libraryFps = std::max(r.libraryFps, libraryFps(units, true, r.frames));
+        const double p = pipelineFps(units, r.pipelineFrames, cpuUs);
+        pipe.push_back(p);
+        pipeCpu.push_back(cpuUs);
+        lib.push_back(libraryFps(units, true, r.frames));
         int decodedOnly = 0;
-        r.libraryDecodeOnlyFps = std::max(r.libraryDecodeOnlyFps, libraryFps(units, false, decodedOnly));
-        double cpu, real, cpu1, real1;
-        if (runFfmpeg(ffmpegCommand, cpu, real) && runFfmpeg(oneFrame, cpu1, real1) && cpu > cpu1) {
-            r.ffmpegRan = true;
-            r.ffmpegFps = std::max(r.ffmpegFps, (r.frames - 1) / (cpu - cpu1));
-            r.ffmpegRealFps = std::max(r.ffmpegRealFps, (r.frames - 1) / std::max(1e-6, real - real1));
-            double cpuB, realB;
-            if (runFfmpeg(bgra, cpuB, realB) && cpuB > cpu1) {
-                const double us = (cpuB - cpu1) * 1e6 / (r.frames - 1);
-                r.ffmpegBgraCpuUs = r.ffmpegBgraCpuUs > 0 ? std::min(r.ffmpegBgraCpuUs, us) : us;
-            }
+        libDecode.push_back(libraryFps(units, false, decodedOnly));
+        if (!pictures.empty()) {
+            conv.push_back(convertFps(pictures));
         }
+        double cpu, real, cpu1, real1, cpuB, realB;
+        if (!runFfmpeg(ffmpegCommand, cpu, real) || !runFfmpeg(oneFrame, cpu1, real1) || cpu <= cpu1 ||
+            real <= real1 || !runFfmpeg(bgra, cpuB, realB) || cpuB <= cpu1)
+            continue;
+        r.ffmpegRan = true;
+        const double wall = (r.frames - 1) / (real - real1);
+        ff.push_back(wall);
+        ffCpu.push_back((r.frames - 1) / (cpu - cpu1));
+        const double bgraUs = (cpuB - cpu1) * 1e6 / (r.frames - 1);
+        ffBgra.push_back(bgraUs);
+        ratios.push_back(p / wall);
+        cpuRatios.push_back(cpuUs / bgraUs);
     }
-    r.ratio = r.ffmpegFps > 0 ? r.pipelineFps / r.ffmpegFps : 0;
+    r.rounds = int(ratios.size());
+    r.pipelineFps = median(pipe);
+    r.pipelineCpuUs = median(pipeCpu);
+    r.libraryFps = median(lib);
+    r.libraryDecodeOnlyFps = median(libDecode);
+    r.convertFps = median(conv);
+    r.ffmpegFps = median(ff);
+    r.ffmpegCpuFps = median(ffCpu);
+    r.ffmpegBgraCpuUs = median(ffBgra);
+    r.ratio = median(ratios);
+    r.cpuRatio = median(cpuRatios);
+    for (AVFrame* p : pictures)
+        av_frame_free(&p);
     unlink(file.c_str());
     rmdir(dir);
     return r;
@@ -467,6 +514,7 @@ void BM_DecodeConvert720p(benchmark::State& state)
     state.counters["ratio"] = decode.ratio;
     state.counters["cpu_us_per_picture"] = decode.pipelineCpuUs;
     state.counters["ffmpeg_bgra_cpu_us"] = decode.ffmpegBgraCpuUs;
+    state.counters["cpu_ratio"] = decode.cpuRatio;
 }
 
 const char* verdict(bool ok)
@@ -498,25 +546,29 @@ void printSummary()
         std::printf("%-46s %12d %14s %5s\n", name, r.behind, "0", verdict(r.behind == 0));
     }
     if (decode.frames) {
-        std::printf("%-46s %12.0f %14s %5s\n", "decode+convert 720x1280, library (fps)", decode.pipelineFps,
+        std::printf("%-46s %12.0f %14s %5s\n", "decode+convert 720x1280, library (fps, wall)",
+                    decode.pipelineFps, "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "  the same on one thread (fps, its CPU)", decode.libraryFps,
                     "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "  the same on one thread (fps)", decode.libraryFps, "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "  decode only, one thread (fps)", decode.libraryDecodeOnlyFps,
+        std::printf("%-46s %12.0f %14s %5s\n", "  decode only, one thread (fps, its CPU)",
+                    decode.libraryDecodeOnlyFps, "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "  conversion only, one thread (fps, wall)", decode.convertFps,
                     "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "decode 720x1280, ffmpeg -threads 1 (fps)", decode.ffmpegFps,
-                    "", "");
-        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg", decode.ratio, ">= 0.90",
+        std::printf("%-46s %12.0f %14s %5s\n", "decode 720x1280, ffmpeg -threads 1 (fps, wall)",
+                    decode.ffmpegFps, "", "");
+        std::printf("%-46s %12.0f %14s %5s\n", "  the same in its CPU time (fps)", decode.ffmpegCpuFps, "",
+                    "");
+        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg, wall to wall", decode.ratio, ">= 0.90",
                     verdict(decode.ratio >= 0.9));
         std::printf("%-46s %12.0f %14s %5s\n", "library: process CPU per picture (us)", decode.pipelineCpuUs,
                     "", "");
         std::printf("%-46s %12.0f %14s %5s\n", "ffmpeg -threads 1 -pix_fmt bgra: CPU (us)",
                     decode.ffmpegBgraCpuUs, "", "");
-        const double cpuRatio =
-            decode.ffmpegBgraCpuUs > 0 ? decode.pipelineCpuUs / decode.ffmpegBgraCpuUs : 0;
-        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg bgra, CPU per picture", cpuRatio, "<= 1.00",
-                    verdict(cpuRatio > 0 && cpuRatio <= 1.0));
-        std::printf("(%d recorded frames, %d converted by the pipeline; ffmpeg: %s)\n", decode.frames,
-                    decode.pipelineFrames, ffmpegCommand.c_str());
+        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg bgra, CPU per picture", decode.cpuRatio,
+                    "<= 1.00", verdict(decode.cpuRatio > 0 && decode.cpuRatio <= 1.0));
+        std::printf("(%d recorded frames, %d converted by the pipeline in its last round; medians of %d "
+                    "rounds, ratios per round; ffmpeg: %s)\n",
+                    decode.frames, decode.pipelineFrames, decode.rounds, ffmpegCommand.c_str());
     }
 }
 

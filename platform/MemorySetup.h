@@ -5,7 +5,8 @@ namespace platform {
 
 // Large blocks (pictures, decoder pools, renderer buffers) go straight to
 // the system and back to it when freed, instead of staying in the heap of
-// the thread that freed them.
+// the thread that freed them; threads share a few heaps instead of one
+// per thread.
 void returnLargeBlocksToSystem();
 
 } // namespace platform

@@ -9,7 +9,13 @@ namespace swplay {
 
 FrameConverter::~FrameConverter()
 {
+    release();
+}
+
+void FrameConverter::release()
+{
     sws_freeContext(sws_);
+    sws_ = nullptr;
 }
 
 bool FrameConverter::convert(const AVFrame* frame, uint32_t* dst, int width, int height)

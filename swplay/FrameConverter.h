@@ -17,6 +17,8 @@ public:
 
     // dst holds width * height 32-bit pixels, rows unpadded.
     bool convert(const AVFrame* frame, uint32_t* dst, int width, int height);
+    // Gives up the context until the next picture.
+    void release();
 
 private:
     SwsContext* sws_ = nullptr;

@@ -31,6 +31,8 @@ constexpr long long kInlinePixels = 288 * 512;
 // ... while the display's last picture took no longer than this: a slow hook
 // runs on the render thread, where it only makes pictures drop.
 constexpr int64_t kInlineBudgetUs = 4000;
+// A render thread idle this long gives up its conversion context.
+constexpr std::chrono::seconds kRenderIdle{2};
 } // namespace
 
 VideoPipeline::VideoPipeline(VideoDisplayWinBase* display) : display_(display)
@@ -293,7 +295,11 @@ void VideoPipeline::renderLoop()
         uint64_t number = 0;
         {
             std::unique_lock<std::mutex> lock(slotMutex_);
-            slotCv_.wait(lock, [this] { return stopping_ || slotFull_; });
+            // A stream that went down to a tile's size is converted on the
+            // decode thread: the start-size context (scaling tables and line
+            // buffers of a 720 x 1280 picture) need not stay.
+            while (!slotCv_.wait_for(lock, kRenderIdle, [this] { return stopping_ || slotFull_; }))
+                converter.release();
             if (stopping_)
                 break;
             av_frame_move_ref(work, slot_);

@@ -13,12 +13,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,6 +91,7 @@ private slots:
     void playInfoGoesToControlWindow();
     void livePicture();
     void rotatedPicture();
+    void eachPictureReachesTheScreen();
     void poolTasksSkipFreedTile();
     void screenshot();
 
@@ -868,6 +872,37 @@ void TestPhone::rotatedPicture()
 
     QVERIFY(control(id, {{"action", "rotation"}, {"rotation", 0}}));
     QVERIFY(waitFor([&] { return tile->swPhone()->dataSource()->getScreenRotation() == 0; }));
+}
+
+void TestPhone::eachPictureReachesTheScreen()
+{
+    // What the X server shows, not a fresh render of the scene: a picture
+    // reaches the screen only through the repaint the tile asks for.
+    QWidget* window = panel->window();
+    const QGraphicsProxyWidget* video = tile->videoItem();
+    const QPoint centre = panel->viewport()->mapTo(
+        window, panel->mapFromScene(video->mapToScene(video->boundingRect().center())));
+    QImage shot;
+    for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue), QColor(Qt::green)}) {
+        QImage picture(288, 512, QImage::Format_RGB888);
+        picture.fill(colour);
+        bool shown = false;
+        // Sent again while not seen: the phone's own picture may come in between.
+        for (int i = 0; i < 25 && !shown; ++i) {
+            tile->setImage(picture, QDateTime::currentMSecsSinceEpoch());
+            QTest::qWait(40);
+            shot = window->screen()->grabWindow(window->winId()).toImage();
+            const qreal ratio = shot.devicePixelRatio();
+            shown = near(shot.pixel(int(centre.x() * ratio), int(centre.y() * ratio)), colour, 8);
+        }
+        shot.save(QDir(runDir).filePath(QStringLiteral("picture-%1.png").arg(colour.name().mid(1))));
+        QVERIFY2(shown, qPrintable(colour.name()));
+    }
+    // The phone's own picture back (its clock changes each second) for the tests after this one.
+    QVERIFY(waitFor([&] {
+        const QImage grabbed = grabTile(tile);
+        return isStatusBar(grabbed.pixel(grabbed.width() / 2, int(4 * grabbed.devicePixelRatio())));
+    }));
 }
 
 void TestPhone::poolTasksSkipFreedTile()

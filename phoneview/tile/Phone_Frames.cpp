@@ -62,9 +62,11 @@ void Phone::setImage(QImage img, qlonglong ms)
     repaintView();
 }
 
+// Only the item's area: the scene's repaint of the proxy draws the view
+// afresh. An update() of the view itself would have it draw once more on its
+// own, for a picture nobody sees.
 void Phone::repaintView()
 {
-    view->update();
     update(proxy->geometry());
 }
 

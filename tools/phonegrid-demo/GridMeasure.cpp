@@ -170,7 +170,7 @@ GridFigures GridMeasure::frames(double seconds)
     return f;
 }
 
-bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& worstMs, QString& error)
+bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& p99Ms, QString& error)
 {
     PhonePanel* grid = demo.grid();
     const QList<std::shared_ptr<Phone>> tiles = demo.tiles();
@@ -201,7 +201,6 @@ bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& w
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QCoreApplication::sendEvent(grid, &press);
         QCoreApplication::sendEvent(grid, &release);
-        qint64 latest = 0;
         QSet<int> waiting;
         for (int i = 0; i < phones; ++i)
             waiting.insert(i);
@@ -214,7 +213,8 @@ bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& w
                     const QJsonObject e = v.toObject();
                     if (e.value(QStringLiteral("code")).toInt() == code &&
                         e.value(QStringLiteral("action")).toInt() == 1) {
-                        latest = std::max(latest, qint64(e.value(QStringLiteral("t")).toDouble()));
+                        const qint64 at = qint64(e.value(QStringLiteral("t")).toDouble());
+                        latencies.push_back(double(std::max<qint64>(at - pressedAt, 0)));
                         waiting.remove(i);
                         break;
                     }
@@ -227,14 +227,15 @@ bool GridMeasure::keyLatency(int phones, int rounds, double& medianMs, double& w
             error = QStringLiteral("%1 of %2 phones never got the key").arg(waiting.size()).arg(phones);
             return false;
         }
-        latencies.push_back(double(std::max<qint64>(latest - pressedAt, 0)));
     }
     grid->setControlKey(false);
     grid->setDiectOP(false);
     grid->clearSelected();
+    // Every phone's arrival of every press is one sample; p99 by nearest rank.
     std::sort(latencies.begin(), latencies.end());
     medianMs = latencies[latencies.size() / 2];
-    worstMs = latencies.back();
+    const size_t rank = (latencies.size() * 99 + 99) / 100;
+    p99Ms = latencies[std::max<size_t>(rank, 1) - 1];
     return true;
 }
 
@@ -244,7 +245,7 @@ QString GridMeasure::tableHeader()
                           "GUI thread busy / on CPU | "
                           "GUI ms per drawn frame | dropped by the gate | dropped by the tile | key to 1 / "
                           "16 / 64 synced phones "
-                          "(median / worst) |\n"
+                          "(median / p99) |\n"
                           "|---|---|---|---|---|---|---|---|---|---|");
 }
 

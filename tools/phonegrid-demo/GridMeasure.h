@@ -35,7 +35,7 @@ public:
     int countDrawing(int ms);
     GridFigures frames(double seconds);
     // Key presses on the first tile with the first phones tiles selected and keys synced.
-    bool keyLatency(int phones, int rounds, double& medianMs, double& worstMs, QString& error);
+    bool keyLatency(int phones, int rounds, double& medianMs, double& p99Ms, QString& error);
 
     static QString tableHeader();
     static QString tableRow(const GridFigures& f, const QStringList& latencies);

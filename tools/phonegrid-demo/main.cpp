@@ -168,11 +168,11 @@ int main(int argc, char** argv)
     if (parser.isSet(latency)) {
         for (int phones : {1, 16, 64}) {
             double median = 0;
-            double worst = 0;
+            double p99 = 0;
             if (phones > used.size()) {
                 latencies << QStringLiteral("-");
-            } else if (meter.keyLatency(phones, 15, median, worst, error)) {
-                latencies << QStringLiteral("%1 / %2 ms").arg(median).arg(worst);
+            } else if (meter.keyLatency(phones, 15, median, p99, error)) {
+                latencies << QStringLiteral("%1 / %2 ms").arg(median).arg(p99);
             } else {
                 std::fprintf(stderr, "phonegrid-demo: key latency to %d phones: %s\n", phones,
                              qPrintable(error));
