@@ -5,6 +5,7 @@
 // over the grid and back. A screenshot at each stage. The stages build on
 // each other and run in order; one main window for the whole run.
 #include "cloud/Login.h"
+#include "cloud/transfer/PMiniItem.h"
 #include "cloud/transfer/UploadDevs.h"
 #include "cloud/transfer/UploadDevsForm.h"
 #include "control/ControlWindowQOpenGL.h"
@@ -108,6 +109,8 @@ void TestEndToEnd::initTestCase()
     QVERIFY2(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}) == 0,
              "xdotool is missing");
     QVERIFY(sim.start());
+    // The object store's stand-in, as run.sh points the client at it.
+    qputenv("STORAGE_UPLOAD_URL", (sim.baseUrl() + QStringLiteral("/storage/upload")).toUtf8());
 }
 
 void TestEndToEnd::init()
@@ -305,7 +308,13 @@ void TestEndToEnd::fileToTwoPhones()
         10000));
     QCOMPARE(transfer->tileMap().size(), 2);
     transfer->form()->pushButton->click();
-    QVERIFY(waitFor([&] { return transfer->getWorkState() == 5; }, 60000));
+    const auto states = [&] {
+        QStringList out{QStringLiteral("work %1").arg(transfer->getWorkState())};
+        for (auto it = transfer->tileMap().cbegin(); it != transfer->tileMap().cend(); ++it)
+            out << QStringLiteral("%1 %2 %3%").arg(it.key()).arg(it.value()->state).arg(it.value()->progress);
+        return out.join(QStringLiteral(", "));
+    };
+    QVERIFY2(waitFor([&] { return transfer->getWorkState() == 5; }, 60000), qPrintable(states()));
     const QByteArray hash = sha256Of(file);
     for (const QString& id : two) {
         const QJsonArray got = sim.get(QStringLiteral("/sim/transfer/received?device=") + id).array();
