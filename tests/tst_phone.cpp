@@ -7,6 +7,7 @@
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/RecordingControlRender.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -978,6 +980,10 @@ void TestPhone::screenshot()
 
 int main(int argc, char** argv)
 {
+    // Some cases read what the X server shows: another test's window on a shared display would cover the
+    // tile.
+    if (!startOwnDisplay())
+        std::fprintf(stderr, "no private Xvfb; using the shared display\n");
     configureGraphicsBeforeApplication();
     QApplication app(argc, argv);
     TestPhone test;
