@@ -22,6 +22,7 @@
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
+#include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 
@@ -413,18 +414,7 @@ void TestContactStrip::cleanupTestCase()
 
 int main(int argc, char** argv)
 {
-    if (!startOwnDisplay())
-        std::fprintf(stderr, "no private Xvfb; using the shared display\n");
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    TestContactStrip test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // The window is still alive; its destructor would end the process.
-    std::fflush(stdout);
-    std::_Exit(result);
+    runMainWindowTest<TestContactStrip>(argc, argv);
 }
 
 #include "tst_contactstrip.moc"

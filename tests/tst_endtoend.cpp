@@ -18,6 +18,7 @@
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/tile/Phone.h"
 #include "tests/support/MainRoad.h"
+#include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
 
 #include <QApplication>
@@ -352,18 +353,7 @@ void TestEndToEnd::servicePageOverTheGridAndBack()
 
 int main(int argc, char** argv)
 {
-    if (!startOwnDisplay())
-        std::fprintf(stderr, "no private Xvfb; using the shared display\n");
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    TestEndToEnd test;
-    const int status = QTest::qExec(&test, argc, argv);
-    // The main window is still alive; its destructor would end the process.
-    std::fflush(stdout);
-    std::_Exit(status);
+    runMainWindowTest<TestEndToEnd>(argc, argv);
 }
 
 #include "tst_endtoend.moc"

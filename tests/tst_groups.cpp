@@ -17,6 +17,7 @@
 #include "mainwindow/dialogs/GroupEdit.h"
 #include "phoneview/list/PListItem.h"
 #include "platform/QxtGlobalShortcut.h"
+#include "tests/support/MainWindowTest.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
@@ -924,21 +925,10 @@ void TestGroups::cleanupTestCase()
 
 int main(int argc, char** argv)
 {
-    if (!startOwnDisplay())
-        std::fprintf(stderr, "no private Xvfb; using the shared display\n");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestGroups test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // The window is still alive; its destructor would end the process.
-    std::fflush(stdout);
-    std::_Exit(result);
+    runMainWindowTest<TestGroups>(argc, argv, true,
+                                  [](QApplication& app) { app.setAttribute(Qt::AA_Use96Dpi, true); });
 }
 
 #include "tst_groups.moc"

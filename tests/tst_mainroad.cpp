@@ -32,6 +32,7 @@
 #include "phoneview/tile/Phone.h"
 #include "platform/SingleInstance.h"
 #include "tests/support/MainRoad.h"
+#include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -799,18 +800,7 @@ void TestMainRoad::closeGivesTheTileItsStreamBack()
 
 int main(int argc, char** argv)
 {
-    if (!startOwnDisplay())
-        std::fprintf(stderr, "no private Xvfb; using the shared display\n");
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    TestMainRoad test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // The main window is still alive; its destructor would end the process.
-    std::fflush(stdout);
-    std::_Exit(result);
+    runMainWindowTest<TestMainRoad>(argc, argv);
 }
 
 #include "tst_mainroad.moc"

@@ -24,6 +24,7 @@
 #include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "tests/support/MainWindowTest.h"
 #include "tests/support/SimCloud.h"
 
 #include <QApplication>
@@ -656,16 +657,7 @@ void TestMainWindow::cleanupTestCase()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    TestMainWindow test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // The windows are still alive; their destructor would end the process.
-    std::fflush(stdout);
-    std::_Exit(result);
+    runMainWindowTest<TestMainWindow>(argc, argv, false);
 }
 
 #include "tst_mainwindow.moc"

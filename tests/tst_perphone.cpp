@@ -22,6 +22,7 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -560,22 +561,12 @@ void TestPerPhone::cleanupTestCase()
 
 int main(int argc, char** argv)
 {
-    if (!startOwnDisplay())
-        std::fprintf(stderr, "no private Xvfb; using the shared display\n");
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
     // The arrangement tests count in pixels of a 1920 x 1080 screen: no scaling from the display's dpi.
     qputenv("QT_FONT_DPI", "96");
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    // Closing the last visible window must not end the test's own loops.
-    app.setQuitOnLastWindowClosed(false);
-    TestPerPhone test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // The main window is still alive; its destructor would end the process.
-    std::fflush(stdout);
-    std::_Exit(result);
+    runMainWindowTest<TestPerPhone>(argc, argv, true, [](QApplication& app) {
+        // Closing the last visible window must not end the test's own loops.
+        app.setQuitOnLastWindowClosed(false);
+    });
 }
 
 #include "tst_perphone.moc"
