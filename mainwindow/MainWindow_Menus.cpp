@@ -18,13 +18,63 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
+#include <QHash>
 #include <QMenu>
 #include <QTimer>
 #include <QToolTip>
 
+#include <functional>
+
 namespace {
 
 using DeviceList = QList<QSharedPointer<Device::DevicePhone>>;
+
+// A menu's entries and what each does once the menu has closed on it; entries
+// that act while it is open (the sort and filter) are not among them.
+class MenuChoices {
+public:
+    explicit MenuChoices(QMenu* menu) : menu(menu) {}
+    void add(const QString& text, std::function<void()> run)
+    {
+        handlers.insert(menu->addAction(text), std::move(run));
+    }
+    // Every entry of a sub-menu, given the chosen action.
+    void addEach(QMenu* sub, const std::function<void(QAction*)>& run)
+    {
+        for (QAction* action : sub->actions())
+            if (!action->isSeparator())
+                handlers.insert(action, [run, action] { run(action); });
+    }
+    void exec() const
+    {
+        QAction* chosen = menu->exec(QCursor::pos());
+        if (chosen && handlers.contains(chosen))
+            handlers.value(chosen)();
+    }
+
+private:
+    QMenu* menu;
+    QHash<QAction*, std::function<void()>> handlers;
+};
+
+// The entries both menus end with; for several phones the renewal and the
+// exchange are for every selected phone.
+void addPhoneActions(MainWindow* window, MenuChoices& choices, const QString& id, bool several)
+{
+    choices.add(QStringLiteral("清除分组"), [window] { window->clearGroup(); });
+    choices.add(QStringLiteral("修改序号与名称"), [window, id] { window->editOrderAndName(id); });
+    if (several)
+        choices.add(QStringLiteral("批量修改编号"), [window] { window->fixSn(); });
+    choices.add(QStringLiteral("上传文件"), [window] { window->uploadFilesSlot(); });
+    choices.add(QStringLiteral("重启手机"), [window] { window->rebootPhone(); });
+    choices.add(QStringLiteral("一键新机"), [window] { window->newPhone(); });
+    choices.add(QStringLiteral("恢复出厂设置"), [window] { window->resetPhone(); });
+    const QString target = several ? QString() : id;
+    choices.add(QStringLiteral("续费云手机"), [window, target] { window->showRenewal(target); });
+    if (!several)
+        choices.add(QStringLiteral("升级云手机"), [window, id] { window->showUpgrade(id); });
+    choices.add(QStringLiteral("更换云手机"), [window, target] { window->exchangePhone(target); });
+}
 
 DeviceList selectedPhones()
 {
@@ -170,94 +220,41 @@ void MainWindow::restartCasting(const QStringList& ids, bool pause)
 void MainWindow::showSingleMenu(QContextMenuEvent*, const QString& id, bool table)
 {
     QMenu menu(this);
-    QAction* copyId = menu.addAction(QStringLiteral("复制云机编号"));
-    QAction* restart = menu.addAction(QStringLiteral("重新开启投屏"));
-    QMenu* second = addSecondScreenMenu(&menu);
-    QAction* refresh = table ? menu.addAction(QStringLiteral("刷新")) : nullptr;
-    addSortFilterMenu(&menu);
-    QMenu* groups = addMoveGroupMenu(&menu);
-    QAction* clear = menu.addAction(QStringLiteral("清除分组"));
-    QAction* edit = menu.addAction(QStringLiteral("修改序号与名称"));
-    QAction* upload = menu.addAction(QStringLiteral("上传文件"));
-    QAction* reboot = menu.addAction(QStringLiteral("重启手机"));
-    QAction* fresh = menu.addAction(QStringLiteral("一键新机"));
-    QAction* reset = menu.addAction(QStringLiteral("恢复出厂设置"));
-    QAction* renew = menu.addAction(QStringLiteral("续费云手机"));
-    QAction* upgrade = menu.addAction(QStringLiteral("升级云手机"));
-    QAction* exchange = menu.addAction(QStringLiteral("更换云手机"));
-
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (!chosen)
-        return;
-    if (chosen == copyId) {
-        QApplication::clipboard()->setText(id);
-    } else if (chosen == restart) {
-        restartCasting({id}, false);
-    } else if (second->actions().contains(chosen)) {
+    MenuChoices choices(&menu);
+    choices.add(QStringLiteral("复制云机编号"), [id] { QApplication::clipboard()->setText(id); });
+    choices.add(QStringLiteral("重新开启投屏"), [this, id] { restartCasting({id}, false); });
+    choices.addEach(addSecondScreenMenu(&menu), [this, id](QAction* chosen) {
         if (chosen->data().toInt() > 0)
             arrangeWindows(chosen->data().toInt());
         else
             mulitActSlot(id, true);
         updateWindowLevels();
-    } else if (refresh && chosen == refresh) {
-        ui->graphicsView_table->refreshScreen();
-    } else if (groups->actions().contains(chosen)) {
-        moveToGroup(chosen->text());
-    } else if (chosen == clear) {
-        clearGroup();
-    } else if (chosen == edit) {
-        editOrderAndName(id);
-    } else if (chosen == upload) {
-        uploadFilesSlot();
-    } else if (chosen == reboot) {
-        rebootPhone();
-    } else if (chosen == fresh) {
-        newPhone();
-    } else if (chosen == reset) {
-        resetPhone();
-    } else if (chosen == renew) {
-        showRenewal(id);
-    } else if (chosen == upgrade) {
-        showUpgrade(id);
-    } else if (chosen == exchange) {
-        exchangePhone(id);
-    }
+    });
+    if (table)
+        choices.add(QStringLiteral("刷新"), [this] { ui->graphicsView_table->refreshScreen(); });
+    addSortFilterMenu(&menu);
+    choices.addEach(addMoveGroupMenu(&menu), [this](QAction* chosen) { moveToGroup(chosen->text()); });
+    addPhoneActions(this, choices, id, false);
+    choices.exec();
 }
 
 void MainWindow::showMultiMenu(QContextMenuEvent*, const QString& id, bool)
 {
     QMenu menu(this);
-    QAction* copyId = menu.addAction(QStringLiteral("复制云机编号"));
-    QAction* restart = menu.addAction(QStringLiteral("重新开启投屏"));
-    QAction* stopCast = menu.addAction(QStringLiteral("取消投屏"));
-    QMenu* second = addSecondScreenMenu(&menu);
-    addSortFilterMenu(&menu);
-    QMenu* groups = addMoveGroupMenu(&menu);
-    QAction* clear = menu.addAction(QStringLiteral("清除分组"));
-    QAction* edit = menu.addAction(QStringLiteral("修改序号与名称"));
-    QAction* renumber = menu.addAction(QStringLiteral("批量修改编号"));
-    QAction* upload = menu.addAction(QStringLiteral("上传文件"));
-    QAction* reboot = menu.addAction(QStringLiteral("重启手机"));
-    QAction* fresh = menu.addAction(QStringLiteral("一键新机"));
-    QAction* reset = menu.addAction(QStringLiteral("恢复出厂设置"));
-    QAction* renew = menu.addAction(QStringLiteral("续费云手机"));
-    QAction* exchange = menu.addAction(QStringLiteral("更换云手机"));
-
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (!chosen)
-        return;
-    if (chosen == copyId) {
-        QApplication::clipboard()->setText(id);
-    } else if (chosen == restart) {
+    MenuChoices choices(&menu);
+    choices.add(QStringLiteral("复制云机编号"), [id] { QApplication::clipboard()->setText(id); });
+    choices.add(QStringLiteral("重新开启投屏"), [this] {
         QStringList ids;
         for (const QSharedPointer<Device::DevicePhone>& d : selectedPhones())
             ids.append(d->getId());
         restartCasting(ids, true);
-    } else if (chosen == stopCast) {
+    });
+    choices.add(QStringLiteral("取消投屏"), [this] {
         // Only the box's look: setChecked sends no click, so no check-all starts.
         ui->checkBox->setChecked(false);
         uncheckSelectedRows();
-    } else if (second->actions().contains(chosen)) {
+    });
+    choices.addEach(addSecondScreenMenu(&menu), [this](QAction* chosen) {
         if (chosen->data().toInt() > 0) {
             arrangeWindows(chosen->data().toInt());
         } else {
@@ -265,25 +262,9 @@ void MainWindow::showMultiMenu(QContextMenuEvent*, const QString& id, bool)
                 mulitActSlot(d->getId(), false);
         }
         updateWindowLevels();
-    } else if (groups->actions().contains(chosen)) {
-        moveToGroup(chosen->text());
-    } else if (chosen == clear) {
-        clearGroup();
-    } else if (chosen == edit) {
-        editOrderAndName(id);
-    } else if (chosen == renumber) {
-        fixSn();
-    } else if (chosen == upload) {
-        uploadFilesSlot();
-    } else if (chosen == reboot) {
-        rebootPhone();
-    } else if (chosen == fresh) {
-        newPhone();
-    } else if (chosen == reset) {
-        resetPhone();
-    } else if (chosen == renew) {
-        showRenewal(QString());
-    } else if (chosen == exchange) {
-        exchangePhone(QString());
-    }
+    });
+    addSortFilterMenu(&menu);
+    choices.addEach(addMoveGroupMenu(&menu), [this](QAction* chosen) { moveToGroup(chosen->text()); });
+    addPhoneActions(this, choices, id, true);
+    choices.exec();
 }
