@@ -1,7 +1,8 @@
 // Eight per-phone control windows of the main window on eight simcloud phones
 // (fixture perphone9), at the level eight windows get (3: 1024, 2048, 10 fps),
 // every phone's picture changing every frame: frames drawn per second in each
-// window and the share of wall time the GUI thread spends handling events.
+// window, the share of wall time the GUI thread spends handling events, and
+// how often the views paint and are composed per picture they take.
 // Needs a display (Xvfb, 1920 x 1080). BENCH_SECONDS sets the measuring time
 // (default 30). The main window binds the client's fixed ports.
 #include "control/ControlWindowQOpenGL.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVector>
@@ -32,12 +34,23 @@
 
 namespace {
 
-// Adds up the wall time of the GUI thread's outermost event deliveries.
+// Adds up the wall time of the GUI thread's outermost event deliveries, and
+// counts the paint events of the watched windows' video views and of their
+// other widgets (a redundant repaint per picture shows up here).
 class BusyApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == QEvent::Paint && receiver->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(receiver);
+            if (watched.contains(widget->window())) {
+                if (qobject_cast<ControlWindowQOpenGL*>(widget))
+                    ++viewPaints;
+                else
+                    ++otherPaints;
+            }
+        }
         if (depth > 0)
             return QApplication::notify(receiver, event);
         ++depth;
@@ -49,6 +62,9 @@ public:
         return handled;
     }
     qint64 busyNs = 0;
+    QSet<QWidget*> watched;
+    qint64 viewPaints = 0;
+    qint64 otherPaints = 0;
 
 private:
     int depth = 0;
@@ -86,10 +102,15 @@ void BM_EightWindowsLevel3(benchmark::State& state)
         qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 30;
     QVector<int> shown(windowCount, 0);
     QList<QMetaObject::Connection> counters;
+    qint64 composed = 0;
     for (int i = 0; i < windowCount; ++i) {
         ControlWindowDialog* w = mainWindow->perPhoneWindows().value(ids.at(i));
+        app->watched.insert(w);
         counters << QObject::connect(w->form()->widget, &ControlWindowQOpenGL::fpsUpdate,
                                      [&shown, i](int fps) { shown[i] += fps; });
+        // Once per composition of the view into its window.
+        counters << QObject::connect(w->form()->widget, &QOpenGLWidget::frameSwapped,
+                                     [&composed] { ++composed; });
     }
     const auto encoded = [] {
         int frames = 0;
@@ -101,6 +122,9 @@ void BM_EightWindowsLevel3(benchmark::State& state)
         std::fill(shown.begin(), shown.end(), 0);
         const int encodedBefore = encoded();
         const qint64 busyBefore = app->busyNs;
+        const qint64 viewPaintsBefore = app->viewPaints;
+        const qint64 otherPaintsBefore = app->otherPaints;
+        composed = 0;
         QElapsedTimer clock;
         clock.start();
         QTest::qWait(seconds * 1000);
@@ -119,6 +143,12 @@ void BM_EightWindowsLevel3(benchmark::State& state)
         state.counters["sent_fps_mean"] = (encoded() - encodedBefore) / elapsed / windowCount;
         state.counters["gui_busy_pct"] = 100.0 * busy / elapsed;
         state.counters["gui_ms_per_frame"] = sum ? busy * 1000 / sum : 0;
+        // Pictures taken by the views (what fpsUpdate counts) against the views'
+        // paints and compositions: 1 each when every picture is drawn once.
+        state.counters["view_paints_per_picture"] =
+            sum ? double(app->viewPaints - viewPaintsBefore) / sum : 0;
+        state.counters["compositions_per_picture"] = sum ? double(composed) / sum : 0;
+        state.counters["other_paints_per_s"] = (app->otherPaints - otherPaintsBefore) / elapsed / windowCount;
     }
     for (const QMetaObject::Connection& c : counters)
         QObject::disconnect(c);

@@ -5,9 +5,10 @@
 # GUI thread's load, frames dropped by the sinks' gates and by the tiles, the
 # time from a key press on the direct tile to its arrival at 1, 16 and 64
 # synced phones (from the phones' input logs), and the client's own CPU and
-# resident memory (simcloud not counted). Then the same at 64 and 128 tiles
-# with LP_NUM_THREADS set by hand (the client's default, Mesa's software
-# renderer on the calling thread, versus Mesa's own thread pool).
+# resident memory (simcloud not counted). Then the same at 128 tiles with
+# LP_NUM_THREADS set by hand: Mesa's software renderer on the calling thread
+# (0) and on Mesa's own pool of one thread per core (15); the client's
+# default is 4.
 #   bench/phonegrid_bench.sh [BUILD_DIR]      BENCH_SECONDS per run (default 30)
 # With BASELINE=/path/to/an/older/phonegrid-demo each case runs REPEAT times
 # (default 3) alternating between that program and this build's, so that both

@@ -9,13 +9,13 @@
 
 void configureGraphicsBeforeApplication()
 {
-    // Mesa's software rasteriser otherwise hands every small view to a pool of
-    // threads (one per core) and waits for them on each draw and read-back;
-    // with a hundred views that waking costs the GUI thread more than the
-    // drawing. Kept on the calling thread unless the environment says else;
-    // hardware drivers never read the variable.
+    // Mesa's software rasteriser otherwise starts one drawing thread per core
+    // and wakes them all for every small tile. Four keep a window's full-size
+    // picture and its composition off the GUI thread for the most part, while
+    // a grid of small tiles costs no more than drawing on the calling thread.
+    // The environment's own value wins; hardware drivers never read it.
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
-        qputenv("LP_NUM_THREADS", "0");
+        qputenv("LP_NUM_THREADS", "4");
     // Each tile's stream and view hold large blocks on several threads.
     platform::returnLargeBlocksToSystem();
     // OpenGL ES is the original platform's choice (through ANGLE). Under X11,
