@@ -1,6 +1,7 @@
 #include "mainwindow/widgets/CoverWidget.h"
 
 #include "foundation/widgets/MyMessageBox.h"
+#include "mainwindow/widgets/CoverColumn.h"
 #include "platform/CompanionProgram.h"
 
 #include <QDebug>
@@ -45,13 +46,7 @@ CoverWidget::CoverWidget(QWidget* parent) : QWidget(parent, Qt::FramelessWindowH
     frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
     grid->addWidget(frame, 0, 0);
-    auto* column = new QVBoxLayout(frame);
-    column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    frame_2 = new QFrame(frame);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFixedHeight(651);
-    column->addWidget(frame_2);
-    column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    frame_2 = addCoverColumn(frame);
 
     label = new QLabel(frame_2);
     label->setObjectName(QStringLiteral("label"));

@@ -1,6 +1,7 @@
 #include "mainwindow/widgets/CoverWidget2.h"
 
 #include "foundation/widgets/ImageButton.h"
+#include "mainwindow/widgets/CoverColumn.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -14,13 +15,7 @@ CoverWidget2::CoverWidget2(QWidget* parent) : QWidget(parent)
     frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
     outer->addWidget(frame);
-    auto* column = new QVBoxLayout(frame);
-    column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    frame_2 = new QFrame(frame);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFixedHeight(651);
-    column->addWidget(frame_2);
-    column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    frame_2 = addCoverColumn(frame);
 
     widget = new ImageButton(frame_2);
     widget->setObjectName(QStringLiteral("widget"));
