@@ -1,11 +1,20 @@
 #include "swplay/FrameConverter.h"
 
+#include "swplay/YuvToArgb.h"
+
+#include <cstring>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
 
 namespace swplay {
+
+namespace {
+// Beyond this the converted picture does not stay in a core's cache anyway.
+constexpr size_t kStreamingBytes = 1u << 20;
+} // namespace
 
 FrameConverter::~FrameConverter()
 {
@@ -24,13 +33,29 @@ bool FrameConverter::convert(const AVFrame* frame, uint32_t* dst, int width, int
         return false;
     AVPixelFormat src = AVPixelFormat(frame->format);
     bool same = frame->width == width && frame->height == height;
+    if (same && src == AV_PIX_FMT_YUV420P && yuvToArgbAvailable()) {
+        yuv420ToArgb(frame, dst, size_t(width) * size_t(height) * 4 >= kStreamingBytes);
+        return true;
+    }
     sws_ = sws_getCachedContext(sws_, frame->width, frame->height, src, width, height, AV_PIX_FMT_RGB32,
                                 same ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_)
         return false;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr};
     int strides[4] = {width * 4, 0, 0, 0};
-    return sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) == height;
+    // libswscale's unscaled SIMD conversion writes whole blocks of pixels: on a
+    // row not a multiple of 16 wide it runs past the end of the buffer. Such
+    // pictures (only where the CPU lacks AVX2 for the path above) are
+    // converted into a buffer with room to spare and copied.
+    if (!same || width % 16 == 0)
+        return sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) == height;
+    const size_t pixels = size_t(width) * size_t(height);
+    scratch_.resize(pixels + 16);
+    planes[0] = reinterpret_cast<uint8_t*>(scratch_.data());
+    if (sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) != height)
+        return false;
+    std::memcpy(dst, scratch_.data(), pixels * 4);
+    return true;
 }
 
 } // namespace swplay

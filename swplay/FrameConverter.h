@@ -2,6 +2,7 @@
 // Scales and converts decoded pictures into 0xAARRGGBB pixels with
 // libswscale, keeping its context while sizes stay. One owner thread.
 #include <cstdint>
+#include <vector>
 
 struct AVFrame;
 struct SwsContext;
@@ -22,6 +23,7 @@ public:
 
 private:
     SwsContext* sws_ = nullptr;
+    std::vector<uint32_t> scratch_; // see convert()
 };
 
 } // namespace swplay
