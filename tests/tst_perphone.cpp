@@ -413,16 +413,26 @@ void TestPerPhone::fourTiledWindowsScreenshot()
 {
     for (int n = 1; n <= 4; ++n)
         QVERIFY(open(phoneId(n)));
-    window->arrangeWindows(1);
-    // Each window shows its own phone's picture.
+    // Each window shows its own phone's picture; its first picture gives the
+    // window its size, so the arrangement comes after it, as a user's click would.
+    QRect covered;
     for (int n = 1; n <= 4; ++n) {
         ControlWindowDialog* w = window->perPhoneWindows().value(phoneId(n));
         QSignalSpy fps(w->form()->widget, &ControlWindowQOpenGL::fpsUpdate);
         QVERIFY(waitFor([&] { return !fps.isEmpty() && fps.last().at(0).toInt() > 0; }, 5000));
         QCOMPARE(w->controlPhoneId(), phoneId(n));
     }
+    window->arrangeWindows(1);
+    for (int n = 1; n <= 4; ++n) {
+        ControlWindowDialog* w = window->perPhoneWindows().value(phoneId(n));
+        // Side by side: none covers another's tool column or close button.
+        if (n > 1)
+            QCOMPARE(w->x(), covered.right() + 1);
+        covered |= w->frameGeometry();
+    }
     QTest::qWait(1500);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1408, 698);
+    const QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, covered.right() + 1, covered.bottom() + 1);
     QDir(runDir).mkpath(QStringLiteral("screenshots"));
     QVERIFY(shot.save(runDir + QStringLiteral("/screenshots/perphone-tiled.png")));
 }
