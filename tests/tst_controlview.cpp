@@ -7,8 +7,6 @@
 #include "control/ControlWindowQOpenGL.h"
 #include "control/Mp4Recorder.h"
 #include "device/DevicePhone.h"
-#include "device/poll/MakeDevPhone.h"
-#include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
 #include "foundation/Options.h"
 #include "foundation/SessionGlobals.h"
@@ -19,6 +17,7 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "tests/support/DeviceRoad.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -244,31 +243,11 @@ void TestControlView::initTestCase()
     grid->resize(1200, 900);
     grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    DeviceManager::createInstance(list.get(), grid.get());
-    DeviceManager* registry = DeviceManager::instance();
+    DeviceManager* registry = joinRegistry(list.get(), grid.get());
     QVERIFY(registry);
-    ScanThread* poll = ScanThread::instance();
-    connect(MakeDevPhone::instance(), &MakeDevPhone::findANewDeviceShared, registry,
-            &DeviceManager::findANewDeviceShared);
-    connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
-            Qt::QueuedConnection);
-    connect(poll, &ScanThread::findOldDevice, registry, &DeviceManager::findOldDevice, Qt::QueuedConnection);
-    poll->scanCloudDevice();
-    QTRY_COMPARE_WITH_TIMEOUT(registry->getDeviceList().size(), 8, 10000);
-
     // Shown as tiles: CP1001 to CP1004; selected in the list: CP1002, CP1003 and CP1001.
-    for (const char* id : {"CP1001", "CP1002", "CP1003", "CP1004"})
-        device(id)->getListItem()->pSetChecked(true);
-    for (const char* id : {"CP1001", "CP1002", "CP1003"})
-        device(id)->getListItem()->pSetSelected(true);
-    QVERIFY(waitFor([&] { return registry->getPhone("CP1004") != nullptr; }, 10000));
-    for (const char* id : {"CP1001", "CP1002", "CP1004"})
-        QVERIFY2(waitFor([&] { return !device(id)->isOffline(); }, 20000), qPrintable(id));
-    QVERIFY(device("CP1003")->isOffline());
-    // Ready for input: the kept cloud stream is up and has logged in.
-    for (const char* id : {"CP1001", "CP1002", "CP1004"})
-        QVERIFY2(waitFor([&] { return registry->getPhone(id)->isCloudPhone(); }, 10000), id);
-    QTest::qWait(1000);
+    const QString notShown = showControlPhones(registry);
+    QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
 
     bare = std::make_shared<Phone>(50, QStringLiteral("BARE"), QStringLiteral("a:b.c"), QString(),
                                    QRectF(0, 0, 202, 382));
