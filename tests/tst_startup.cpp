@@ -4,6 +4,7 @@
 // program-file checks with their message, and the end after a rejected login.
 // Each client runs from its own copy of the program in a temporary
 // application folder, with its own working folder.
+#include "tests/support/ClientProcess.h"
 #include "tests/support/SimCloud.h"
 
 #include <QDateTime>
@@ -22,43 +23,9 @@ namespace {
 const QString fixtureToken = QStringLiteral("tok-demo-fixture");
 const QString readyLine = QStringLiteral("功能初始化完成！");
 
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The ids of the visible windows of a process whose title matches.
-QStringList windowsOf(qint64 pid, const QString& titlePattern)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), titlePattern});
-    if (!search.waitForFinished(5000))
-        return {};
-    return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QString waitForWindow(qint64 pid, const QString& titlePattern, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QStringList ids = windowsOf(pid, titlePattern);
-        if (!ids.isEmpty())
-            return ids.first();
-        QTest::qWait(100);
-    }
-    return QString();
-}
-
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
+using clienttest::readFile;
+using clienttest::runTool;
+using clienttest::waitForWindow;
 
 // One start of the client.
 class Client {
@@ -162,7 +129,7 @@ void TestStartup::secondStartWakesTheFirst()
     QVERIFY(first.start({fixtureToken}));
     QVERIFY(first.waitForLog(readyLine));
     // Signed in from the token: the window stays hidden.
-    QVERIFY(windowsOf(first.pid(), QStringLiteral("^云手机$")).isEmpty());
+    QVERIFY(clienttest::visibleWindows(first.pid(), QStringLiteral("^云手机$")).isEmpty());
     const QString firstLog = first.log();
     // What comes before the handler goes to the default output, not the file.
     QVERIFY(!firstLog.contains(QStringLiteral("程序启动！")));
@@ -240,7 +207,7 @@ void TestStartup::crashLeavesDumpAndStartsReporter()
         QVERIFY(!waitForWindow(client.pid(), QStringLiteral("^cloudrir$")).isEmpty());
 
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    QVERIFY(run(QStringLiteral("kill"), {QStringLiteral("-SEGV"), QString::number(client.pid())}));
+    QVERIFY(runTool(QStringLiteral("kill"), {QStringLiteral("-SEGV"), QString::number(client.pid())}));
     QVERIFY(client.process.waitForFinished(10000));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QCOMPARE(client.process.exitStatus(), QProcess::CrashExit);
@@ -318,8 +285,9 @@ void TestStartup::programFileChecks()
     // The message box "提示" waits for the user, who presses Enter on it.
     const QString box = waitForWindow(client.pid(), QStringLiteral("^提示$"));
     QVERIFY(!box.isEmpty());
-    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}));
-    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}));
+    QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY(client.process.waitForFinished(10000));
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);
@@ -336,7 +304,7 @@ void TestStartup::rejectedLoginEndsTheProcess()
     const QString login = waitForWindow(client.pid(), QStringLiteral("^cloudrir$"));
     QVERIFY(!login.isEmpty());
     // The user closes the login page without signing in.
-    QVERIFY(run(QStringLiteral(WMCLOSE_BIN), {login}));
+    QVERIFY(runTool(QStringLiteral(WMCLOSE_BIN), {login}));
     const int requestsAtClose = sim.requests().size();
     QElapsedTimer timer;
     timer.start();
@@ -378,21 +346,21 @@ void TestStartup::titleBarCloseEndsTheProcess()
     const QString x = QRegularExpression(QStringLiteral("\\bX=(\\d+)")).match(shell).captured(1);
     const QString y = QRegularExpression(QStringLiteral("\\bY=(\\d+)")).match(shell).captured(1);
     if (!QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        QVERIFY(
-            run(QStringLiteral("ffmpeg"),
-                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                 QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"),
-                 QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("-i"),
-                 QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY"), x, y),
-                 QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("signed-in-window.png")}));
+        QVERIFY(runTool(QStringLiteral("ffmpeg"),
+                        {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                         QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"),
+                         QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("-i"),
+                         QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY"), x, y),
+                         QStringLiteral("-frames:v"), QStringLiteral("1"),
+                         QStringLiteral("signed-in-window.png")}));
     // The close button sits at the right end of the title bar; nothing may cover it.
-    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), window}));
-    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                            QString::number(width - 15), QStringLiteral("20")}));
+    QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), window}));
+    QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                                window, QString::number(width - 15), QStringLiteral("20")}));
     QTest::qWait(200);
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
     QVERIFY(client.process.waitForFinished(15000));
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);
