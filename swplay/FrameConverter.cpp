@@ -11,11 +11,6 @@ extern "C" {
 
 namespace swplay {
 
-namespace {
-// Beyond this the converted picture does not stay in a core's cache anyway.
-constexpr size_t kStreamingBytes = 1u << 20;
-} // namespace
-
 FrameConverter::~FrameConverter()
 {
     release();
@@ -33,8 +28,9 @@ bool FrameConverter::convert(const AVFrame* frame, uint32_t* dst, int width, int
         return false;
     AVPixelFormat src = AVPixelFormat(frame->format);
     bool same = frame->width == width && frame->height == height;
+    // Where AVX2 is missing, libswscale's older SIMD is faster than a plain loop.
     if (same && src == AV_PIX_FMT_YUV420P && yuvToArgbAvailable()) {
-        yuv420ToArgb(frame, dst, size_t(width) * size_t(height) * 4 >= kStreamingBytes);
+        yuv420ToArgb(frame, dst);
         return true;
     }
     sws_ = sws_getCachedContext(sws_, frame->width, frame->height, src, width, height, AV_PIX_FMT_RGB32,
@@ -45,8 +41,7 @@ bool FrameConverter::convert(const AVFrame* frame, uint32_t* dst, int width, int
     int strides[4] = {width * 4, 0, 0, 0};
     // libswscale's unscaled SIMD conversion writes whole blocks of pixels: on a
     // row not a multiple of 16 wide it runs past the end of the buffer. Such
-    // pictures (only where the CPU lacks AVX2 for the path above) are
-    // converted into a buffer with room to spare and copied.
+    // pictures are converted into a buffer with room to spare and copied.
     if (!same || width % 16 == 0)
         return sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) == height;
     const size_t pixels = size_t(width) * size_t(height);

@@ -51,7 +51,6 @@ void rowTail(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* out
 }
 
 #if defined(__x86_64__)
-template <bool Streaming>
 __attribute__((target("avx2"))) void rowAvx2(const uint8_t* Y, const uint8_t* U, const uint8_t* V,
                                              uint32_t* out, int width)
 {
@@ -90,30 +89,17 @@ __attribute__((target("avx2"))) void rowAvx2(const uint8_t* Y, const uint8_t* U,
         const __m256i ra = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, r), alpha);
         const __m256i p0 = _mm256_unpacklo_epi16(bg, ra); // pixels 0-3 | 8-11
         const __m256i p1 = _mm256_unpackhi_epi16(bg, ra); // pixels 4-7 | 12-15
-        const __m256i first = _mm256_permute2x128_si256(p0, p1, 0x20);
-        const __m256i second = _mm256_permute2x128_si256(p0, p1, 0x31);
-        if (Streaming) {
-            auto* d = reinterpret_cast<__m128i*>(out + x);
-            _mm_stream_si128(d, _mm256_castsi256_si128(first));
-            _mm_stream_si128(d + 1, _mm256_extracti128_si256(first, 1));
-            _mm_stream_si128(d + 2, _mm256_castsi256_si128(second));
-            _mm_stream_si128(d + 3, _mm256_extracti128_si256(second, 1));
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), first);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), second);
-        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(p0, p1, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(p0, p1, 0x31));
     }
     rowTail(Y, U, V, out, x, width);
 }
 
-template <bool Streaming> __attribute__((target("avx2"))) void pictureAvx2(const AVFrame* f, uint32_t* dst)
+__attribute__((target("avx2"))) void pictureAvx2(const AVFrame* f, uint32_t* dst)
 {
     for (int row = 0; row < f->height; ++row)
-        rowAvx2<Streaming>(f->data[0] + row * f->linesize[0], f->data[1] + (row / 2) * f->linesize[1],
-                           f->data[2] + (row / 2) * f->linesize[2], dst + size_t(row) * size_t(f->width),
-                           f->width);
-    if (Streaming)
-        _mm_sfence();
+        rowAvx2(f->data[0] + row * f->linesize[0], f->data[1] + (row / 2) * f->linesize[1],
+                f->data[2] + (row / 2) * f->linesize[2], dst + size_t(row) * size_t(f->width), f->width);
 }
 #endif
 
@@ -129,19 +115,14 @@ bool yuvToArgbAvailable()
 #endif
 }
 
-void yuv420ToArgb(const AVFrame* frame, uint32_t* dst, bool streaming)
+void yuv420ToArgb(const AVFrame* frame, uint32_t* dst)
 {
 #if defined(__x86_64__)
     if (yuvToArgbAvailable()) {
-        // The streaming stores need every row on a 16-byte boundary.
-        if (streaming && reinterpret_cast<uintptr_t>(dst) % 16 == 0 && frame->width % 4 == 0)
-            pictureAvx2<true>(frame, dst);
-        else
-            pictureAvx2<false>(frame, dst);
+        pictureAvx2(frame, dst);
         return;
     }
 #endif
-    (void)streaming;
     for (int row = 0; row < frame->height; ++row)
         rowTail(frame->data[0] + row * frame->linesize[0], frame->data[1] + (row / 2) * frame->linesize[1],
                 frame->data[2] + (row / 2) * frame->linesize[2], dst + size_t(row) * size_t(frame->width), 0,

@@ -218,7 +218,7 @@ private:
         return static_cast<ControlWindowQOpenGL*>(window->mainControlWindow()->getControlRender());
     }
     bool viewShowsThePhone(int timeoutMs = 10000);
-    QStringList levelsSeen(const QString& id) const;
+    QStringList levelsSeen(const QString& id) const { return sim.videoLevels(id); }
 
     SimCloud sim;
     QTemporaryDir workDir;
@@ -233,20 +233,6 @@ private:
     // Never deleted, as the windows of the main window.
     ControlWindowDialog* perPhone = nullptr;
 };
-
-QStringList TestMainRoad::levelsSeen(const QString& id) const
-{
-    QStringList seen;
-    for (const QJsonValue& v : events(id, QStringLiteral("videoLevel"))) {
-        const QJsonObject o = v.toObject();
-        seen << QStringLiteral("%1x%2/%3/%4")
-                    .arg(o.value("width").toInt())
-                    .arg(o.value("height").toInt())
-                    .arg(o.value("bitrate").toInt())
-                    .arg(o.value("fps").toInt());
-    }
-    return seen;
-}
 
 bool TestMainRoad::viewShowsThePhone(int timeoutMs)
 {

@@ -679,18 +679,7 @@ void TestPhone::deviceCommands()
 {
     const QString id = QStringLiteral("CP1001");
     const QString command = QStringLiteral("set:maxSize=1280,bit-rate=2560,fps=30");
-    auto levelsSeen = [&] {
-        QStringList seen;
-        for (const QJsonValue& v : events(id, QStringLiteral("videoLevel"))) {
-            const QJsonObject o = v.toObject();
-            seen << QStringLiteral("%1x%2/%3/%4")
-                        .arg(o.value("width").toInt())
-                        .arg(o.value("height").toInt())
-                        .arg(o.value("bitrate").toInt())
-                        .arg(o.value("fps").toInt());
-        }
-        return seen;
-    };
+    auto levelsSeen = [&] { return sim.videoLevels(id); };
 
     // Not under control: the device's command is dropped.
     QVERIFY(barrier(tile, id));

@@ -1,8 +1,7 @@
 // The streaming library's own 4:2:0 conversion against libswscale's, which
 // it stands in for on full-size pictures: the same colours within a few
-// levels, opaque, nothing written beyond the picture (libswscale's own
-// unscaled conversion, which odd sizes keep, writes whole blocks), and the
-// same pixels whether written through the cache or around it.
+// levels, opaque, and nothing written beyond the picture (libswscale's own
+// unscaled conversion writes whole blocks of 16 pixels).
 #include "swplay/FrameConverter.h"
 #include "swplay/YuvToArgb.h"
 
@@ -68,7 +67,8 @@ void TestYuvToArgb::matchesLibswscale_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("phone, written around the cache") << 720 << 1280;
+    QTest::newRow("phone") << 720 << 1280;
+    QTest::newRow("rows not a multiple of 16") << 360 << 640;
     QTest::newRow("tile") << 144 << 256;
     QTest::newRow("rows off 16-byte boundaries") << 30 << 18;
     QTest::newRow("narrower than one vector") << 6 << 4;
@@ -99,12 +99,6 @@ void TestYuvToArgb::matchesLibswscale()
                              std::abs(int(converted[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
     }
     QVERIFY2(worst <= 3, qPrintable(QStringLiteral("a channel differs by %1 levels").arg(worst)));
-
-    std::vector<uint32_t> cached(pixels), streamed(pixels);
-    swplay::yuv420ToArgb(frame.f, cached.data(), false);
-    swplay::yuv420ToArgb(frame.f, streamed.data(), true);
-    QVERIFY(cached == streamed);
-    QVERIFY(std::equal(cached.begin(), cached.end(), converted.begin()));
 }
 
 // libswscale places the chroma of odd sizes its own way (and leaves a pixel
@@ -126,7 +120,7 @@ void TestYuvToArgb::oddSizesCutFromEvenOnes()
     Frame even;
     fill(even.f, width + 1, height + 1, 7);
     std::vector<uint32_t> whole(size_t(width + 1) * size_t(height + 1));
-    swplay::yuv420ToArgb(even.f, whole.data(), false);
+    swplay::yuv420ToArgb(even.f, whole.data());
 
     Frame odd;
     QCOMPARE(av_frame_ref(odd.f, even.f), 0);

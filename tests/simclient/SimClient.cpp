@@ -186,6 +186,20 @@ void SimClient::clearPhoneEvents(const QString& id) const
     del(QStringLiteral("/sim/phones/%1/events").arg(id));
 }
 
+QStringList SimClient::videoLevels(const QString& id) const
+{
+    QStringList seen;
+    for (const QJsonValue& v : phoneEvents(id, QStringLiteral("videoLevel"))) {
+        const QJsonObject o = v.toObject();
+        seen << QStringLiteral("%1x%2/%3/%4")
+                    .arg(o.value("width").toInt())
+                    .arg(o.value("height").toInt())
+                    .arg(o.value("bitrate").toInt())
+                    .arg(o.value("fps").toInt());
+    }
+    return seen;
+}
+
 bool SimClient::controlPhone(const QString& id, const QJsonObject& body) const
 {
     return post(QStringLiteral("/sim/phones/%1/control").arg(id), QJsonDocument(body))

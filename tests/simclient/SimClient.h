@@ -61,6 +61,9 @@ public:
     // The events a phone received, all or those of one type, oldest first.
     QJsonArray phoneEvents(const QString& id, const QString& type = QString()) const;
     void clearPhoneEvents(const QString& id) const;
+    // The stream levels the phone was asked for, oldest first, each as
+    // "WIDTHxHEIGHT/BITRATE/FPS".
+    QStringList videoLevels(const QString& id) const;
     // One control action ({"action": ...}); true when the phone took it.
     bool controlPhone(const QString& id, const QJsonObject& body) const;
 

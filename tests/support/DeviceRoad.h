@@ -7,6 +7,7 @@
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/tile/Phone.h"
 #include "phoneview/list/PListView.h"
 
 #include "tests/support/WaitFor.h"
