@@ -81,6 +81,7 @@ private slots:
     void ownInputMapsToPicture();
     void text_data();
     void text();
+    void textsKeepTheirOrder();
     void location();
     void shake();
     void doubleClickHandsOver();
@@ -562,6 +563,24 @@ void TestPhone::text()
     const QJsonObject event = events(id, QStringLiteral("text"))[0].toObject();
     QCOMPARE(event.value("hex").toString().toLatin1(), hex);
     QCOMPARE(event.value("length").toInt(), hex.size() / 2);
+}
+
+// Sent one after another, texts arrive in that order although the control
+// pool has several threads.
+void TestPhone::textsKeepTheirOrder()
+{
+    const QString id = QStringLiteral("CP1001");
+    clearEvents(id);
+    QStringList sent;
+    for (int n = 0; n < 60; ++n) {
+        sent << QStringLiteral("t%1").arg(n, 2, 10, QLatin1Char('0'));
+        tile->control_char(sent.last().toUtf8().constData());
+    }
+    QVERIFY(waitEvents(id, QStringLiteral("text"), sent.size()));
+    QStringList arrived;
+    for (const QJsonValue& v : events(id, QStringLiteral("text")))
+        arrived << QString::fromUtf8(QByteArray::fromHex(v.toObject().value("hex").toString().toLatin1()));
+    QCOMPARE(arrived, sent);
 }
 
 void TestPhone::location()

@@ -3,6 +3,8 @@
 #include "foundation/SharedConstants.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
+#include "phoneview/tile/SerialTasks.h"
+#include "phoneview/tile/SharedControlPool.h"
 
 #include <QFontMetrics>
 #include <QGraphicsProxyWidget>
@@ -37,7 +39,7 @@ QColor withAlpha(QColor color, int alpha)
 Phone::Phone(int order, const QString& id, const QString& name, const QString& group, const QRectF& rect,
              QGraphicsItem* parent)
     : QObject(nullptr), QGraphicsItem(parent), id(id), ctx(std::make_shared<PhoneCtx>()), order(order),
-      group(group)
+      group(group), controlTasks(std::make_shared<SerialTasks>(sharedControlPool()))
 {
     view = new QYUVOpenGLWidget(nullptr);
     proxy = new QGraphicsProxyWidget(this, Qt::WindowFlags());

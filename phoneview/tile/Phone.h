@@ -5,7 +5,8 @@
 // std::shared_ptr<Phone>. Everything runs on the GUI thread; text, position,
 // stream-quality and heartbeat calls go to the shared control pool as tasks
 // that hold a weak pointer to the tile and their own copies of the stream's
-// objects. tileMutex serialises updateScreenCast and buildLabelPixmaps.
+// objects, one tile's tasks one after another in the order sent. tileMutex serialises updateScreenCast and
+// buildLabelPixmaps.
 #include "phoneview/tile/PhoneCtx.h"
 
 #include <QGraphicsItem>
@@ -27,6 +28,7 @@ class QGraphicsView;
 class QPixmap;
 class QThread;
 class QYUVOpenGLWidget;
+class SerialTasks;
 class SWDataSource;
 class SWPhone;
 class SWPView;
@@ -214,7 +216,8 @@ private:
     // A button key pressed and released at once; Home and Task log a drop.
     void sendButtonKey(int code, bool logDrop);
     std::shared_ptr<SWPView> sink() const;
-    // Runs task on the shared control pool unless the tile is gone by then.
+    // Runs task on the shared control pool, after the tile's earlier tasks,
+    // unless the tile is gone by then.
     void runOnControlPool(std::function<void()> task);
     SWPhone* makeStream(bool withConnections);
     void connectStream(SWPhone* phone);
@@ -250,6 +253,8 @@ private:
     QSize rotatorFrameSize;
     bool rotationChanged = false;
     QMutex tileMutex;
+    // This tile's queue on the shared control pool.
+    const std::shared_ptr<SerialTasks> controlTasks;
     int maxSize = 0;
     bool minimized = false;
     int needUpdateCount = 0;

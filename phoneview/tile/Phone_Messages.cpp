@@ -2,7 +2,7 @@
 
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
-#include "phoneview/tile/SharedControlPool.h"
+#include "phoneview/tile/SerialTasks.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -62,7 +62,7 @@ std::shared_ptr<SWPView> Phone::sink() const
 void Phone::runOnControlPool(std::function<void()> task)
 {
     const std::weak_ptr<Phone> self = weak_from_this();
-    sharedControlPool()->start([self, task = std::move(task)] {
+    controlTasks->post([self, task = std::move(task)] {
         if (!self.expired())
             task();
     });
