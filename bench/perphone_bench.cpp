@@ -17,6 +17,8 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
 #include "tests/simclient/SimClient.h"
+#include "tests/support/WaitFor.h"
+#include "tools/phonegrid-demo/TimedApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,9 +39,10 @@ namespace {
 // Adds up the wall time of the GUI thread's outermost event deliveries, and
 // counts the paint events of the watched windows' video views and of their
 // other widgets (a redundant repaint per picture shows up here).
-class BusyApplication : public QApplication {
+// The GUI thread's busy time, and the paints of the watched windows' views and other widgets.
+class BusyApplication : public TimedApplication {
 public:
-    using QApplication::QApplication;
+    using TimedApplication::TimedApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && receiver->isWidgetType()) {
@@ -51,23 +54,11 @@ public:
                     ++otherPaints;
             }
         }
-        if (depth > 0)
-            return QApplication::notify(receiver, event);
-        ++depth;
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QApplication::notify(receiver, event);
-        busyNs += timer.nsecsElapsed();
-        --depth;
-        return handled;
+        return TimedApplication::notify(receiver, event);
     }
-    qint64 busyNs = 0;
     QSet<QWidget*> watched;
     qint64 viewPaints = 0;
     qint64 otherPaints = 0;
-
-private:
-    int depth = 0;
 };
 
 constexpr int windowCount = 8;
@@ -75,18 +66,6 @@ constexpr int windowCount = 8;
 SimClient* sim = nullptr;
 MainWindow* mainWindow = nullptr;
 QStringList ids;
-
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 QSharedPointer<Device::DevicePhone> device(const QString& id)
 {
@@ -121,7 +100,7 @@ void BM_EightWindowsLevel3(benchmark::State& state)
     for (auto _ : state) {
         std::fill(shown.begin(), shown.end(), 0);
         const int encodedBefore = encoded();
-        const qint64 busyBefore = app->busyNs;
+        const qint64 busyBefore = app->busyNs();
         const qint64 viewPaintsBefore = app->viewPaints;
         const qint64 otherPaintsBefore = app->otherPaints;
         composed = 0;
@@ -129,7 +108,7 @@ void BM_EightWindowsLevel3(benchmark::State& state)
         clock.start();
         QTest::qWait(seconds * 1000);
         const double elapsed = clock.elapsed() / 1000.0;
-        const double busy = (app->busyNs - busyBefore) / 1e9;
+        const double busy = (app->busyNs() - busyBefore) / 1e9;
         state.SetIterationTime(elapsed);
         // fpsUpdate comes once a second with the frames of that second.
         const int low = *std::min_element(shown.begin(), shown.end());
