@@ -17,6 +17,7 @@
 #include "mainwindow/MainWindow.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/tile/Phone.h"
+#include "tests/support/LoginPage.h"
 #include "tests/support/MainRoad.h"
 #include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
@@ -143,14 +144,7 @@ void TestEndToEnd::signInThroughTheLoginPage()
                 QTest::qWait(300);
                 login->grab().save(shotDir + QStringLiteral("/1-login.png"));
             }
-            login->view()->page()->runJavaScript(
-                QStringLiteral("(function () {"
-                               "  var user = document.getElementById('username');"
-                               "  if (!user || user.value) return;"
-                               "  user.value = 'demo';"
-                               "  document.getElementById('password').value = 'demo123';"
-                               "  document.getElementById('submit').click();"
-                               "})();"));
+            submitDemoLogin(login);
         };
         connect(login->view(), &QWebEngineView::loadFinished, login, fill);
     });

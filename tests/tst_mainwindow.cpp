@@ -24,6 +24,7 @@
 #include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "tests/support/LoginPage.h"
 #include "tests/support/MainWindowTest.h"
 #include "tests/support/SimCloud.h"
 
@@ -625,16 +626,7 @@ void TestMainWindow::signInThroughTheLoginPage()
         if (!login)
             return;
         user.stop();
-        const auto fill = [login] {
-            login->view()->page()->runJavaScript(
-                QStringLiteral("(function () {"
-                               "  var user = document.getElementById('username');"
-                               "  if (!user || user.value) return;"
-                               "  user.value = 'demo';"
-                               "  document.getElementById('password').value = 'demo123';"
-                               "  document.getElementById('submit').click();"
-                               "})();"));
-        };
+        const auto fill = [login] { submitDemoLogin(login); };
         connect(login->view(), &QWebEngineView::loadFinished, login, fill);
         fill();
     });
