@@ -43,7 +43,6 @@ Phone::Phone(int order, const QString& id, const QString& name, const QString& g
 {
     view = new QYUVOpenGLWidget(nullptr);
     proxy = new QGraphicsProxyWidget(this, Qt::WindowFlags());
-    proxy->setWidget(view);
     view->setPhoneId(id);
 
     setFlags(ItemIsSelectable);
@@ -53,12 +52,16 @@ Phone::Phone(int order, const QString& id, const QString& name, const QString& g
     ctx->tileRect = rect;
 
     avFrame = av_frame_alloc();
-    if (!avFrame) {
+    if (!avFrame)
         qWarning() << "Failed to allocate AVFrame"
                    << "\n";
-        return;
-    }
+    // Sizes the view to the tile's picture area before the proxy shows it:
+    // shown at Qt's default size first, it made a first frame buffer of
+    // 640 x 480 whose memory stayed with the tile (about 1.8 MB of each).
     buildLabelPixmaps();
+    proxy->setWidget(view);
+    // Embedding places the proxy where the widget was.
+    proxy->setPos(pictureArea.topLeft());
 }
 
 Phone::~Phone()
@@ -161,6 +164,7 @@ void Phone::buildLabelPixmaps()
         labelPixmaps[look] = pixmap;
     }
 
+    pictureArea = picture;
     if (view) {
         view->setViewSize(picture.size());
         proxy->setPos(picture.topLeft());

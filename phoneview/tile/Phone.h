@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -253,6 +254,8 @@ private:
     QSize rotatorFrameSize;
     bool rotationChanged = false;
     QMutex tileMutex;
+    // Where the view sits in the tile (set with the label pixmaps).
+    QRect pictureArea;
     // This tile's queue on the shared control pool.
     const std::shared_ptr<SerialTasks> controlTasks;
     int maxSize = 0;
