@@ -22,49 +22,40 @@ fi
 build_tree "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLOUD_WERROR=ON
 ensure_display
 
-# The sanitizer build of the non-GUI tests and the fuzzing build go on while
-# the main tests run: those mostly wait on sockets, timers and windows, and
-# the builds run at the lowest priority, one after the other (memory).
+# The sanitizer build of the non-GUI tests, the fuzzing build and the fuzz
+# runs (each harness for a fixed number of inputs, scripts/fuzz.sh) go on
+# while the main tests run: those mostly wait on sockets, timers and windows,
+# and this side job runs at the lowest priority, one step after the other
+# (memory).
 mapfile -t nongui < <(ctest --test-dir "$root/build" -N -L nongui | sed -n 's/^ *Test *#[0-9]*: *//p')
-side_builds() {
+side_job() {
     if [ ${#nongui[@]} -gt 0 ]; then
         cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCLOUD_SANITIZE=ON -DCLOUD_WERROR=ON \
             >"$root/build-asan.configure.log" 2>&1 || { cat "$root/build-asan.configure.log"; return 1; }
-        build_targets "$root/build-asan" "${nongui[@]}" || return 1
+        build_targets "$root/build-asan" nongui_tests || return 1
         touch "$root/build-asan.done"
     fi
-    "$root/scripts/fuzz.sh" --build-only || return 1
-    touch "$root/build-fuzz.done"
+    "$root/scripts/fuzz.sh"
 }
-rm -f "$root/build-asan.done" "$root/build-fuzz.done"
+rm -f "$root/build-asan.done"
 (
     renice -n 19 -p "$BASHPID" >/dev/null
-    side_builds
-) >"$root/side-builds.log" 2>&1 &
+    side_job
+) >"$root/side-job.log" 2>&1 &
 side=$!
 
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
 
-# What the side builds said: warnings, or the errors of a failed build.
-wait "$side" || status=1
-cat "$root/side-builds.log"
-
-# The libFuzzer harnesses, each for a fixed number of inputs (scripts/fuzz.sh),
-# side by side with the same non-GUI tests under the sanitizers.
-fuzzing=
-if [ -e "$root/build-fuzz.done" ]; then
-    (
-        renice -n 19 -p "$BASHPID" >/dev/null
-        "$root/scripts/fuzz.sh" --run-only
-    ) >"$root/fuzz-runs.log" 2>&1 &
-    fuzzing=$!
-fi
+# The same non-GUI tests under the sanitizers, once their build is there.
+while [ ! -e "$root/build-asan.done" ] && kill -0 "$side" 2>/dev/null; do
+    sleep 1
+done
 if [ -e "$root/build-asan.done" ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L nongui || status=1
 fi
-if [ -n "$fuzzing" ]; then
-    wait "$fuzzing" || status=1
-    cat "$root/fuzz-runs.log"
-fi
+
+# The side job's own words: build warnings or errors, then the fuzz runs.
+wait "$side" || status=1
+cat "$root/side-job.log"
 exit $status

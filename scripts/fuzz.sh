@@ -38,9 +38,7 @@ build_tree_only() {
 }
 if [ "$phase" != run ]; then
     build_tree_only
-    names=()
-    for h in "${harnesses[@]}"; do names+=("fuzz_${h%%:*}"); done
-    build_targets "$dir" "${names[@]}"
+    build_targets "$dir" fuzzers
 fi
 [ "$phase" = build ] && exit 0
 
