@@ -33,29 +33,29 @@ side_job() {
         cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCLOUD_SANITIZE=ON -DCLOUD_WERROR=ON \
             >"$root/build-asan.configure.log" 2>&1 || { cat "$root/build-asan.configure.log"; return 1; }
         build_targets "$root/build-asan" nongui_tests || return 1
-        touch "$root/build-asan.done"
+        touch "$root/build-asan/nongui-built"
     fi
     "$root/scripts/fuzz.sh"
 }
-rm -f "$root/build-asan.done"
+rm -f "$root/build-asan/nongui-built"
 (
     renice -n 19 -p "$BASHPID" >/dev/null
     side_job
-) >"$root/side-job.log" 2>&1 &
+) >"$root/build-side.log" 2>&1 &
 side=$!
 
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
 
 # The same non-GUI tests under the sanitizers, once their build is there.
-while [ ! -e "$root/build-asan.done" ] && kill -0 "$side" 2>/dev/null; do
+while [ ! -e "$root/build-asan/nongui-built" ] && kill -0 "$side" 2>/dev/null; do
     sleep 1
 done
-if [ -e "$root/build-asan.done" ]; then
+if [ -e "$root/build-asan/nongui-built" ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L nongui || status=1
 fi
 
 # The side job's own words: build warnings or errors, then the fuzz runs.
 wait "$side" || status=1
-cat "$root/side-job.log"
+cat "$root/build-side.log"
 exit $status
