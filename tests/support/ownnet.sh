@@ -23,8 +23,10 @@ mount --bind "$own" "$lock"
 rm -f "$own"
 
 sockets=/tmp/.X11-unix
+# As an X server makes it, should none have run yet.
+[ -d "$sockets" ] || mkdir -m 1777 "$sockets"
 outer=$(mktemp -d)
-[ -d "$sockets" ] && mount --bind "$sockets" "$outer"
+mount --bind "$sockets" "$outer"
 mount -t tmpfs -o mode=1777 tmpfs "$sockets"
 # DISPLAY is ":N" or ":N.S" on this machine.
 number=${DISPLAY:-}
