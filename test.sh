@@ -22,17 +22,40 @@ fi
 build_tree "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLOUD_WERROR=ON
 ensure_display
 
+# The sanitizer build of the non-GUI tests, the fuzzing build and the fuzz
+# runs (each harness for a fixed number of inputs, scripts/fuzz.sh) go on
+# while the main tests run: those mostly wait on sockets, timers and windows,
+# and this side job runs at the lowest priority, one step after the other
+# (memory).
+mapfile -t nongui < <(ctest --test-dir "$root/build" -N -L nongui | sed -n 's/^ *Test *#[0-9]*: *//p')
+side_job() {
+    if [ ${#nongui[@]} -gt 0 ]; then
+        cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCLOUD_SANITIZE=ON -DCLOUD_WERROR=ON \
+            >"$root/build-asan.configure.log" 2>&1 || { cat "$root/build-asan.configure.log"; return 1; }
+        build_targets "$root/build-asan" nongui_tests || return 1
+        touch "$root/build-asan/nongui-built"
+    fi
+    "$root/scripts/fuzz.sh"
+}
+rm -f "$root/build-asan/nongui-built"
+(
+    renice -n 19 -p "$BASHPID" >/dev/null
+    side_job
+) >"$root/build-side.log" 2>&1 &
+side=$!
+
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
 
-# The same non-GUI tests under the sanitizers.
-mapfile -t nongui < <(ctest --test-dir "$root/build" -N -L nongui | sed -n 's/^ *Test *#[0-9]*: *//p')
-if [ ${#nongui[@]} -gt 0 ]; then
-    cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCLOUD_SANITIZE=ON -DCLOUD_WERROR=ON >"$root/build-asan.configure.log" 2>&1
-    build_targets "$root/build-asan" "${nongui[@]}"
+# The same non-GUI tests under the sanitizers, once their build is there.
+while [ ! -e "$root/build-asan/nongui-built" ] && kill -0 "$side" 2>/dev/null; do
+    sleep 1
+done
+if [ -e "$root/build-asan/nongui-built" ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L nongui || status=1
 fi
 
-# The libFuzzer harnesses, each for a fixed number of inputs (scripts/fuzz.sh).
-"$root/scripts/fuzz.sh" || status=1
+# The side job's own words: build warnings or errors, then the fuzz runs.
+wait "$side" || status=1
+cat "$root/build-side.log"
 exit $status

@@ -3,7 +3,9 @@
 # build-fuzz/ and runs each over its corpus in tests/fuzz/corpus/<name>.
 #
 #   scripts/fuzz.sh               each harness for a fixed number of inputs with
-#                                 a fixed seed (about 30 s each; what test.sh runs)
+#                                 a fixed seed (about 30 s each, side by side;
+#                                 what test.sh runs)
+#   scripts/fuzz.sh --build-only  only builds them; --run-only only runs them
 #   FUZZ_SECONDS=600 scripts/fuzz.sh [name...]
 #                                 each for that long with a fresh seed, new inputs
 #                                 kept in build-fuzz/corpus/<name>
@@ -20,6 +22,13 @@ cd "$root"
 harnesses=(swplay_receive:300000:1 cloud_reply:6000000:0 settings_arrays:14000:0 wsnotice:50000:0 clipdata:200000:1
     device_replies:6000000:0 applist:1000000:0 handover:1500000:0)
 
+# test.sh builds them while the other tests run, and runs them later.
+phase=all
+case "${1:-}" in
+--build-only) phase=build; shift ;;
+--run-only) phase=run; shift ;;
+esac
+
 dir="$root/build-fuzz"
 mkdir -p "$dir"
 build_tree_only() {
@@ -27,18 +36,16 @@ build_tree_only() {
         -DCMAKE_CXX_COMPILER=clang++ -DCLOUD_FUZZ=ON >"$dir.configure.log" 2>&1 ||
         { cat "$dir.configure.log"; return 1; }
 }
-build_tree_only
-names=()
-for h in "${harnesses[@]}"; do names+=("fuzz_${h%%:*}"); done
-build_targets "$dir" "${names[@]}"
+if [ "$phase" != run ]; then
+    build_tree_only
+    build_targets "$dir" fuzzers
+fi
+[ "$phase" = build ] && exit 0
 
 wanted=("$@")
-status=0
-for h in "${harnesses[@]}"; do
-    IFS=: read -r name runs leaks <<<"$h"
-    if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $name " ]]; then
-        continue
-    fi
+# One harness: its own output folder and log; the status file says how it ended.
+run_one() {
+    local name=$1 runs=$2 leaks=$3 out limits
     # New inputs go to a folder of their own; the corpus in the tree stays as it is.
     if [ -n "${FUZZ_SECONDS:-}" ]; then
         out="$dir/corpus/$name"
@@ -49,15 +56,51 @@ for h in "${harnesses[@]}"; do
     fi
     limits+=(-detect_leaks="$leaks")
     mkdir -p "$out"
-    echo "fuzz_$name: ${limits[*]}"
-    if ! (cd "$dir" && ASAN_OPTIONS="detect_leaks=$leaks" "$dir/tests/fuzz/fuzz_$name" "${limits[@]}" -max_len=65536 -rss_limit_mb=2048 \
-        -malloc_limit_mb=1024 -print_final_stats=0 "$out" "$root/tests/fuzz/corpus/$name" \
-        >"$dir/fuzz_$name.log" 2>&1); then
+    echo "fuzz_$name: ${limits[*]}" >"$dir/fuzz_$name.log"
+    if (cd "$dir" && ASAN_OPTIONS="detect_leaks=$leaks" "$dir/tests/fuzz/fuzz_$name" "${limits[@]}" -max_len=65536 \
+        -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=0 "$out" "$root/tests/fuzz/corpus/$name" \
+        >>"$dir/fuzz_$name.log" 2>&1); then
+        echo 0 >"$dir/fuzz_$name.status"
+    else
+        echo 1 >"$dir/fuzz_$name.status"
+    fi
+    [ -z "${FUZZ_SECONDS:-}" ] && rm -rf "$out"
+    return 0
+}
+
+# The harnesses run side by side, at most one per core; each keeps its fixed
+# count of inputs and its seed, so a run finds what a run in series would.
+selected=()
+for h in "${harnesses[@]}"; do
+    name=${h%%:*}
+    if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $name " ]]; then
+        continue
+    fi
+    selected+=("$h")
+done
+running=0
+for h in "${selected[@]}"; do
+    IFS=: read -r name runs leaks <<<"$h"
+    rm -f "$dir/fuzz_$name.status"
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    run_one "$name" "$runs" "$leaks" &
+    running=$((running + 1))
+done
+wait
+
+# Reports in the order of the list; a failing harness shows the end of its log.
+status=0
+for h in "${selected[@]}"; do
+    name=${h%%:*}
+    head -n1 "$dir/fuzz_$name.log"
+    if [ "$(cat "$dir/fuzz_$name.status" 2>/dev/null)" != 0 ]; then
         tail -60 "$dir/fuzz_$name.log"
         status=1
     else
         grep -E '^Done' "$dir/fuzz_$name.log" || true
     fi
-    [ -z "${FUZZ_SECONDS:-}" ] && rm -rf "$out"
 done
 exit $status

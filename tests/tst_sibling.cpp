@@ -257,6 +257,10 @@ void TestSibling::datagrams()
         QTest::qWait(300);
         QCOMPARE(starts(companionRecords(app)).size(), siblingState == QLatin1String("running") ? 1 : 0);
     }
+    // What the sibling is to receive may still be on its way on a busy machine;
+    // that nothing came was waited for above.
+    if (!siblingReceives.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(received(companionRecords(app)), siblingReceives, 5000);
     QCOMPARE(received(companionRecords(app)), siblingReceives);
     if (!logLine.isEmpty())
         QVERIFY2(client.log().contains(logLine), qPrintable(client.log().right(800)));
