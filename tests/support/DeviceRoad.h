@@ -7,8 +7,8 @@
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
 #include "phoneview/grid/PhonePanel.h"
-#include "phoneview/tile/Phone.h"
 #include "phoneview/list/PListView.h"
+#include "phoneview/tile/Phone.h"
 
 #include "tests/support/WaitFor.h"
 
