@@ -827,8 +827,9 @@ void TestPhone::playInfoGoesToControlWindow()
 void TestPhone::livePicture()
 {
     // The tile's own view holds the phone's screen: a status bar along the top
-    // of a picture that fills the portrait view.
-    QCOMPARE(tile->videoView()->frameSize(), QSize(288, 512));
+    // of a picture that fills the portrait view (once the tile's own level is
+    // back after the case before left the control window).
+    QVERIFY(waitFor([&] { return tile->videoView()->frameSize() == QSize(288, 512); }));
     const QImage grabbed = grabTile(tile);
     const qreal ratio = grabbed.devicePixelRatio();
     QCOMPARE(tile->videoView()->viewRect(), QRect(QPoint(0, 0), tile->videoView()->size()));
