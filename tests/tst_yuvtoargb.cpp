@@ -23,16 +23,17 @@ struct Frame {
 };
 
 // A picture of noise, with the planes' extremes (outside the limited range) in its first row.
-void fill(AVFrame* f, int width, int height, unsigned seed)
+void fill(AVFrame* f, int width, int height, unsigned seed, AVPixelFormat format = AV_PIX_FMT_YUV420P)
 {
-    f->format = AV_PIX_FMT_YUV420P;
+    f->format = format;
     f->width = width;
     f->height = height;
     QCOMPARE(av_frame_get_buffer(f, 0), 0);
     std::mt19937 random(seed);
     for (int p = 0; p < 3; ++p) {
-        const int w = p ? (width + 1) / 2 : width;
-        const int h = p ? (height + 1) / 2 : height;
+        const bool subsampled = p && format != AV_PIX_FMT_YUV444P;
+        const int w = subsampled ? (width + 1) / 2 : width;
+        const int h = subsampled ? (height + 1) / 2 : height;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 f->data[p][y * f->linesize[p] + x] = uint8_t(y == 0 ? (x % 2 ? 255 : 0) : random());
@@ -61,6 +62,8 @@ private slots:
     void matchesLibswscale();
     void oddSizesCutFromEvenOnes_data();
     void oddSizesCutFromEvenOnes();
+    void libswscaleStaysInTheBuffer_data();
+    void libswscaleStaysInTheBuffer();
 };
 
 void TestYuvToArgb::matchesLibswscale_data()
@@ -137,6 +140,37 @@ void TestYuvToArgb::oddSizesCutFromEvenOnes()
                      whole[size_t(y) * size_t(width + 1) + size_t(x)]);
     for (size_t i = pixels; i < cut.size(); ++i)
         QCOMPARE(cut[i], guard);
+}
+
+// The formats the library leaves to libswscale, at widths where its
+// unscaled SIMD rows would run past the picture.
+void TestYuvToArgb::libswscaleStaysInTheBuffer_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("full-range 4:2:0, 30 wide") << int(AV_PIX_FMT_YUVJ420P) << 30 << 18;
+    QTest::newRow("full-range 4:2:0, 360 wide") << int(AV_PIX_FMT_YUVJ420P) << 360 << 64;
+    QTest::newRow("4:4:4, 37 wide") << int(AV_PIX_FMT_YUV444P) << 37 << 20;
+}
+
+void TestYuvToArgb::libswscaleStaysInTheBuffer()
+{
+    QFETCH(int, format);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    Frame frame;
+    fill(frame.f, width, height, 11, AVPixelFormat(format));
+    constexpr uint32_t guard = 0x5A5A5A5A;
+    const size_t pixels = size_t(width) * size_t(height);
+    std::vector<uint32_t> converted(pixels + 16, guard);
+    swplay::FrameConverter converter;
+    QVERIFY(converter.convert(frame.f, converted.data(), width, height));
+    for (size_t i = pixels; i < converted.size(); ++i)
+        QCOMPARE(converted[i], guard);
+    // Every pixel written: none still holds the guard's transparent value.
+    QVERIFY(std::none_of(converted.begin(), converted.begin() + long(pixels),
+                         [](uint32_t p) { return p >> 24 != 0xFF; }));
 }
 
 QTEST_GUILESS_MAIN(TestYuvToArgb)
