@@ -31,8 +31,8 @@ inline uint32_t clamp8(int v)
     return v < 0 ? 0u : v > 255 ? 255u : uint32_t(v);
 }
 
-// The same arithmetic as one lane of the vector loop (its saturation never
-// binds before the final clamp for 8-bit input).
+// The same arithmetic as one lane of the vector loop (where its saturation
+// binds, on bright blue, it only caps what the final clamp caps anyway).
 inline uint32_t pixel(int y, int u, int v)
 {
     const int yv = mulhrs((y - 16) * 128, kY);
