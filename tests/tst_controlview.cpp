@@ -625,24 +625,27 @@ void TestControlView::wheelSwipe()
         QCOMPARE(touches.at(1).toObject().value("action").toInt(), 2);
         // The moves go the wheel's way and stay between the start and the end on the
         // picture; the tile passes at most one move every 22 ms, so some steps fall out.
+        // Each touch is in the picture size of its moment (the control level may still
+        // be arriving), so the positions are compared as fractions of it.
         const double end = qBound(0.0, fy + (c.toY - c.fromY), 1.0);
-        const double refH = touches.first().toObject().value("refHeight").toDouble();
-        double last = fy * refH;
+        double last = fy;
         int moves = 0;
         for (int i = 1; i + 1 < touches.size(); ++i) {
             const QJsonObject move = touches.at(i).toObject();
             QCOMPARE(move.value("action").toInt(), 2);
-            const double y = move.value("y").toDouble();
-            QVERIFY2(c.toY > c.fromY ? y >= last - 1 : y <= last + 1, "a move against the wheel's way");
-            QVERIFY2(y >= qMin(fy, end) * refH - 1.01 && y <= qMax(fy, end) * refH + 1.01,
-                     qPrintable(
-                         QStringLiteral("move at %1 outside %2..%3").arg(y).arg(fy * refH).arg(end * refH)));
+            const double refH = move.value("refHeight").toDouble();
+            QVERIFY(refH > 0);
+            const double y = move.value("y").toDouble() / refH;
+            const double pixel = 1.01 / refH;
+            QVERIFY2(c.toY > c.fromY ? y >= last - pixel : y <= last + pixel,
+                     "a move against the wheel's way");
+            QVERIFY2(y >= qMin(fy, end) - pixel && y <= qMax(fy, end) + pixel,
+                     qPrintable(QStringLiteral("move at %1 outside %2..%3").arg(y).arg(fy).arg(end)));
             last = y;
             ++moves;
         }
         QVERIFY(moves >= 1);
-        QVERIFY2(qAbs(last - fy * refH) >= qMin(0.04, qAbs(end - fy)) * refH - 1,
-                 "the finger did not travel");
+        QVERIFY2(qAbs(last - fy) >= qMin(0.04, qAbs(end - fy)) - 1.01 / 256, "the finger did not travel");
     }
     // A zero delta sends nothing.
     clearEvents("CP1001");
