@@ -5,6 +5,7 @@
 // timers that run inside the box's own loop.
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/MyTitleBar.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -355,6 +356,9 @@ private slots:
         QImage img;
         QRect barGeometry;
         whenShown([&](MyMessageBox* box) {
+            // The bar takes its width from the box at its first paint on the screen.
+            if (QTest::qWaitForWindowExposed(box))
+                waitFor([box] { return box->titleBar->width() == box->width() - 2; }, 3000);
             img = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
             barGeometry = box->titleBar->geometry();
             saveShot(box, QStringLiteral("messagebox_warning.png"));
