@@ -34,6 +34,19 @@ QColor withAlpha(QColor color, int alpha)
     return color;
 }
 
+// The header's height for the application's font.
+qreal headerHeight()
+{
+    return 10 / 3 + QFontMetrics(QGuiApplication::font()).height() + 3;
+}
+
+// Where the video view sits in a tile of that size: below the header, inside the frame.
+QRect pictureAreaOf(const QRectF& tile)
+{
+    const qreal hh = headerHeight();
+    return QRect(3, int(hh), int(tile.width() - 8), int(tile.height() - hh - 3));
+}
+
 } // namespace
 
 Phone::Phone(int order, const QString& id, const QString& name, const QString& group, const QRectF& rect,
@@ -42,7 +55,12 @@ Phone::Phone(int order, const QString& id, const QString& name, const QString& g
       group(group), controlTasks(std::make_shared<SerialTasks>(sharedControlPool()))
 {
     view = new QYUVOpenGLWidget(nullptr);
+    // Sized before the proxy embeds and so shows it: shown at Qt's default
+    // size first, it made a first frame buffer of 640 x 480 whose memory
+    // stayed with the tile (about 1.8 MB of each).
+    view->setViewSize(pictureAreaOf(rect).size());
     proxy = new QGraphicsProxyWidget(this, Qt::WindowFlags());
+    proxy->setWidget(view);
     view->setPhoneId(id);
 
     setFlags(ItemIsSelectable);
@@ -52,16 +70,12 @@ Phone::Phone(int order, const QString& id, const QString& name, const QString& g
     ctx->tileRect = rect;
 
     avFrame = av_frame_alloc();
-    if (!avFrame)
+    if (!avFrame) {
         qWarning() << "Failed to allocate AVFrame"
                    << "\n";
-    // Sizes the view to the tile's picture area before the proxy shows it:
-    // shown at Qt's default size first, it made a first frame buffer of
-    // 640 x 480 whose memory stayed with the tile (about 1.8 MB of each).
+        return;
+    }
     buildLabelPixmaps();
-    proxy->setWidget(view);
-    // Embedding places the proxy where the widget was.
-    proxy->setPos(pictureArea.topLeft());
 }
 
 Phone::~Phone()
@@ -107,11 +121,10 @@ void Phone::buildLabelPixmaps()
     const int d = metrics.horizontalAdvance(QLatin1Char('0'));
     const int lh = metrics.height();
     const QRectF frame(0, 0, w - 3, h - 1);
-    const QRectF header(itemRect.x(), itemRect.y(), w, 10 / 3 + lh + 3);
-    const qreal hh = header.height();
+    const QRectF header(itemRect.x(), itemRect.y(), w, headerHeight());
     const QRectF badge(header.x() + 5, header.y() + 2, 5 * d, lh);
     const QRectF nameArea(badge.right() + 5, badge.y(), header.right() - badge.right() - 5, badge.height());
-    const QRect picture(3, int(hh), int(w - 8), int(h - hh - 3));
+    const QRect picture = pictureAreaOf(itemRect);
     const QString number = QStringLiteral(" %1 ").arg(order, 3, 10, QLatin1Char('0'));
 
     struct Style {
@@ -164,7 +177,6 @@ void Phone::buildLabelPixmaps()
         labelPixmaps[look] = pixmap;
     }
 
-    pictureArea = picture;
     if (view) {
         view->setViewSize(picture.size());
         proxy->setPos(picture.topLeft());

@@ -5,8 +5,8 @@
 // std::shared_ptr<Phone>. Everything runs on the GUI thread; text, position,
 // stream-quality and heartbeat calls go to the shared control pool as tasks
 // that hold a weak pointer to the tile and their own copies of the stream's
-// objects, one tile's tasks one after another in the order sent. tileMutex serialises updateScreenCast and
-// buildLabelPixmaps.
+// objects, one tile's tasks one after another in the order sent. tileMutex
+// serialises updateScreenCast and buildLabelPixmaps.
 #include "phoneview/tile/PhoneCtx.h"
 
 #include <QGraphicsItem>
@@ -14,7 +14,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -254,8 +253,6 @@ private:
     QSize rotatorFrameSize;
     bool rotationChanged = false;
     QMutex tileMutex;
-    // Where the view sits in the tile (set with the label pixmaps).
-    QRect pictureArea;
     // This tile's queue on the shared control pool.
     const std::shared_ptr<SerialTasks> controlTasks;
     int maxSize = 0;
