@@ -36,10 +36,9 @@
 
 namespace {
 
-// Adds up the wall time of the GUI thread's outermost event deliveries, and
-// counts the paint events of the watched windows' video views and of their
-// other widgets (a redundant repaint per picture shows up here).
-// The GUI thread's busy time, and the paints of the watched windows' views and other widgets.
+// The GUI thread's busy time (the demo's timed application), and the paint
+// events of the watched windows' video views and of their other widgets (a
+// redundant repaint per picture shows up here).
 class BusyApplication : public TimedApplication {
 public:
     using TimedApplication::TimedApplication;

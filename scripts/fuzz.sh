@@ -5,7 +5,6 @@
 #   scripts/fuzz.sh               each harness for a fixed number of inputs with
 #                                 a fixed seed (about 30 s each, side by side;
 #                                 what test.sh runs)
-#   scripts/fuzz.sh --build-only  only builds them; --run-only only runs them
 #   FUZZ_SECONDS=600 scripts/fuzz.sh [name...]
 #                                 each for that long with a fresh seed, new inputs
 #                                 kept in build-fuzz/corpus/<name>
@@ -22,13 +21,6 @@ cd "$root"
 harnesses=(swplay_receive:300000:1 cloud_reply:6000000:0 settings_arrays:14000:0 wsnotice:50000:0 clipdata:200000:1
     device_replies:6000000:0 applist:1000000:0 handover:1500000:0)
 
-# test.sh builds them while the other tests run, and runs them later.
-phase=all
-case "${1:-}" in
---build-only) phase=build; shift ;;
---run-only) phase=run; shift ;;
-esac
-
 dir="$root/build-fuzz"
 mkdir -p "$dir"
 build_tree_only() {
@@ -36,11 +28,8 @@ build_tree_only() {
         -DCMAKE_CXX_COMPILER=clang++ -DCLOUD_FUZZ=ON >"$dir.configure.log" 2>&1 ||
         { cat "$dir.configure.log"; return 1; }
 }
-if [ "$phase" != run ]; then
-    build_tree_only
-    build_targets "$dir" fuzzers
-fi
-[ "$phase" = build ] && exit 0
+build_tree_only
+build_targets "$dir" fuzzers
 
 wanted=("$@")
 # One harness: its own output folder and log; the status file says how it ended.

@@ -1,6 +1,8 @@
 #pragma once
-// Scales and converts decoded pictures into 0xAARRGGBB pixels with
-// libswscale, keeping its context while sizes stay. One owner thread.
+// Scales and converts decoded pictures into 0xAARRGGBB pixels: 4:2:0 at its
+// own size with the library's converter (YuvToArgb) where the CPU has AVX2,
+// the rest with libswscale, keeping its context while sizes stay. One owner
+// thread.
 #include <cstdint>
 #include <vector>
 
