@@ -218,7 +218,6 @@ private:
         return static_cast<ControlWindowQOpenGL*>(window->mainControlWindow()->getControlRender());
     }
     bool viewShowsThePhone(int timeoutMs = 10000);
-    QStringList levelsSeen(const QString& id) const { return sim.videoLevels(id); }
 
     SimCloud sim;
     QTemporaryDir workDir;
@@ -460,7 +459,7 @@ void TestMainRoad::checkedRowsGoLive()
         QVERIFY2(waitFor([&] { return colourCount(tile->videoView()->grabImage()) > 8; }, 10000),
                  qPrintable(id));
     }
-    firstTileLevel = levelsSeen(QStringLiteral("CP1001")).value(0);
+    firstTileLevel = sim.videoLevels(QStringLiteral("CP1001")).value(0);
     QVERIFY(!firstTileLevel.isEmpty());
 }
 
@@ -762,8 +761,9 @@ void TestMainRoad::closeGivesTheTileItsStreamBack()
     QCOMPARE(control->controlPhoneId(), QString());
     QVERIFY(!control->hasControlPhone());
     QVERIFY(!tile->isInControl());
-    QVERIFY(waitFor([&] { return levelsSeen(QStringLiteral("CP1001")).contains(firstTileLevel); }, 5000));
-    QCOMPARE(levelsSeen(QStringLiteral("CP1001")).last(), firstTileLevel);
+    QVERIFY(
+        waitFor([&] { return sim.videoLevels(QStringLiteral("CP1001")).contains(firstTileLevel); }, 5000));
+    QCOMPARE(sim.videoLevels(QStringLiteral("CP1001")).last(), firstTileLevel);
     // The tile's own picture moves on (the phone's frame counter).
     const QImage before = tile->videoView()->grabImage();
     QVERIFY(colourCount(before) > 8);

@@ -989,8 +989,8 @@ void TestPhone::screenshot()
 
 int main(int argc, char** argv)
 {
-    // Some cases read what the X server shows: another test's window on a shared display would cover the
-    // tile.
+    // Some cases read what the X server shows: another test's window on a
+    // shared display would cover the tile.
     if (!startOwnDisplay())
         std::fprintf(stderr, "no private Xvfb; using the shared display\n");
     configureGraphicsBeforeApplication();

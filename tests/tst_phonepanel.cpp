@@ -586,10 +586,10 @@ void TestPhonePanel::presetsPerScale_data()
 {
     QTest::addColumn<int>("scale");
     QTest::addColumn<QString>("level");
-    QTest::newRow("90") << 90 << "144x256 512 4";
-    QTest::newRow("200") << 200 << "288x512 1024 6";
-    QTest::newRow("300") << 300 << "288x512 2048 8";
-    QTest::newRow("0") << 0 << "144x256 256 3";
+    QTest::newRow("90") << 90 << "144x256/512/4";
+    QTest::newRow("200") << 200 << "288x512/1024/6";
+    QTest::newRow("300") << 300 << "288x512/2048/8";
+    QTest::newRow("0") << 0 << "144x256/256/3";
 }
 
 void TestPhonePanel::presetsPerScale()
@@ -603,15 +603,7 @@ void TestPhonePanel::presetsPerScale()
     QVERIFY(laidOut.wait(2000));
     QVERIFY(barrier());
     for (const QString& id : liveIds) {
-        QStringList seen;
-        for (const QJsonValue& v : events(id, QStringLiteral("videoLevel"))) {
-            const QJsonObject o = v.toObject();
-            seen << QStringLiteral("%1x%2 %3 %4")
-                        .arg(o.value("width").toInt())
-                        .arg(o.value("height").toInt())
-                        .arg(o.value("bitrate").toInt())
-                        .arg(o.value("fps").toInt());
-        }
+        const QStringList seen = sim.videoLevels(id);
         QVERIFY2(!seen.isEmpty() && seen.last() == level, qPrintable(id + ": " + seen.join(", ")));
     }
     const QSizeF expected((scale + 100) * 101.0 / 100, (scale + 100) * 191.0 / 100);

@@ -19,21 +19,30 @@
 
 #include <memory>
 
-inline Device::DeviceManager* joinDeviceRoad(PListView* list, PhonePanel* panel, QThread& deviceThread)
+// The registry made for the test's list and grid, with the device maker's
+// and the poll's records reaching it.
+inline Device::DeviceManager* makeRegistry(PListView* list, PhonePanel* panel)
 {
     using Device::DeviceManager;
     DeviceManager::createInstance(list, panel);
     DeviceManager* registry = DeviceManager::instance();
     if (!registry)
         return nullptr;
-    MakeDevPhone::instance()->moveToThread(&deviceThread);
-    deviceThread.start();
-    ScanThread* poll = ScanThread::instance();
     QObject::connect(MakeDevPhone::instance(), &MakeDevPhone::findANewDeviceShared, registry,
                      &DeviceManager::findANewDeviceShared);
-    QObject::connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
-                     Qt::QueuedConnection);
-    poll->setSleepFunction([](int ms) { QThread::msleep(ms / 30); });
+    QObject::connect(ScanThread::instance(), &ScanThread::updateDeviceInfo, registry,
+                     &DeviceManager::updateDeviceInfo, Qt::QueuedConnection);
+    return registry;
+}
+
+inline Device::DeviceManager* joinDeviceRoad(PListView* list, PhonePanel* panel, QThread& deviceThread)
+{
+    Device::DeviceManager* registry = makeRegistry(list, panel);
+    if (!registry)
+        return nullptr;
+    MakeDevPhone::instance()->moveToThread(&deviceThread);
+    deviceThread.start();
+    ScanThread::instance()->setSleepFunction([](int ms) { QThread::msleep(ms / 30); });
     return registry;
 }
 
@@ -59,17 +68,10 @@ inline std::unique_ptr<QWidget> makeRoadWindow(PListView*& list, PhonePanel*& pa
 inline Device::DeviceManager* joinRegistry(PListView* list, PhonePanel* panel)
 {
     using Device::DeviceManager;
-    DeviceManager::createInstance(list, panel);
-    DeviceManager* registry = DeviceManager::instance();
-    if (!registry)
-        return nullptr;
-    ScanThread* poll = ScanThread::instance();
-    QObject::connect(MakeDevPhone::instance(), &MakeDevPhone::findANewDeviceShared, registry,
-                     &DeviceManager::findANewDeviceShared);
-    QObject::connect(poll, &ScanThread::updateDeviceInfo, registry, &DeviceManager::updateDeviceInfo,
-                     Qt::QueuedConnection);
-    QObject::connect(poll, &ScanThread::findOldDevice, registry, &DeviceManager::findOldDevice,
-                     Qt::QueuedConnection);
+    DeviceManager* registry = makeRegistry(list, panel);
+    if (registry)
+        QObject::connect(ScanThread::instance(), &ScanThread::findOldDevice, registry,
+                         &DeviceManager::findOldDevice, Qt::QueuedConnection);
     return registry;
 }
 
