@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -53,6 +54,28 @@ std::vector<uint32_t> bySwscale(const AVFrame* f)
     return out;
 }
 
+// A picture through the library's converter, as the render thread calls it,
+// into a buffer with guard words after the picture.
+struct Guarded {
+    bool converted = false;
+    bool guardIntact = false;
+    std::vector<uint32_t> pixels;
+};
+
+Guarded convertGuarded(const AVFrame* f)
+{
+    constexpr uint32_t guard = 0x5A5A5A5A;
+    const size_t pixels = size_t(f->width) * size_t(f->height);
+    std::vector<uint32_t> out(pixels + 16, guard);
+    swplay::FrameConverter converter;
+    Guarded r;
+    r.converted = converter.convert(f, out.data(), f->width, f->height);
+    r.guardIntact = std::all_of(out.begin() + long(pixels), out.end(), [](uint32_t p) { return p == guard; });
+    out.resize(pixels);
+    r.pixels = std::move(out);
+    return r;
+}
+
 } // namespace
 
 class TestYuvToArgb : public QObject {
@@ -86,13 +109,10 @@ void TestYuvToArgb::matchesLibswscale()
     const std::vector<uint32_t> expected = bySwscale(frame.f);
 
     const size_t pixels = size_t(width) * size_t(height);
-    constexpr uint32_t guard = 0x5A5A5A5A;
-    // Through the library's converter, as the render thread calls it.
-    std::vector<uint32_t> converted(pixels + 16, guard);
-    swplay::FrameConverter converter;
-    QVERIFY(converter.convert(frame.f, converted.data(), width, height));
-    for (size_t i = pixels; i < converted.size(); ++i)
-        QCOMPARE(converted[i], guard);
+    const Guarded r = convertGuarded(frame.f);
+    QVERIFY(r.converted);
+    QVERIFY(r.guardIntact);
+    const std::vector<uint32_t>& converted = r.pixels;
 
     int worst = 0;
     for (size_t i = 0; i < pixels; ++i) {
@@ -129,17 +149,13 @@ void TestYuvToArgb::oddSizesCutFromEvenOnes()
     QCOMPARE(av_frame_ref(odd.f, even.f), 0);
     odd.f->width = width;
     odd.f->height = height;
-    constexpr uint32_t guard = 0x5A5A5A5A;
-    const size_t pixels = size_t(width) * size_t(height);
-    std::vector<uint32_t> cut(pixels + 16, guard);
-    swplay::FrameConverter converter;
-    QVERIFY(converter.convert(odd.f, cut.data(), width, height));
+    const Guarded r = convertGuarded(odd.f);
+    QVERIFY(r.converted);
+    QVERIFY(r.guardIntact);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            QCOMPARE(cut[size_t(y) * size_t(width) + size_t(x)],
+            QCOMPARE(r.pixels[size_t(y) * size_t(width) + size_t(x)],
                      whole[size_t(y) * size_t(width + 1) + size_t(x)]);
-    for (size_t i = pixels; i < cut.size(); ++i)
-        QCOMPARE(cut[i], guard);
 }
 
 // The formats the library leaves to libswscale, at widths where its
@@ -161,16 +177,11 @@ void TestYuvToArgb::libswscaleStaysInTheBuffer()
     QFETCH(int, height);
     Frame frame;
     fill(frame.f, width, height, 11, AVPixelFormat(format));
-    constexpr uint32_t guard = 0x5A5A5A5A;
-    const size_t pixels = size_t(width) * size_t(height);
-    std::vector<uint32_t> converted(pixels + 16, guard);
-    swplay::FrameConverter converter;
-    QVERIFY(converter.convert(frame.f, converted.data(), width, height));
-    for (size_t i = pixels; i < converted.size(); ++i)
-        QCOMPARE(converted[i], guard);
+    const Guarded r = convertGuarded(frame.f);
+    QVERIFY(r.converted);
+    QVERIFY(r.guardIntact);
     // Every pixel written: none still holds the guard's transparent value.
-    QVERIFY(std::none_of(converted.begin(), converted.begin() + long(pixels),
-                         [](uint32_t p) { return p >> 24 != 0xFF; }));
+    QVERIFY(std::none_of(r.pixels.begin(), r.pixels.end(), [](uint32_t p) { return p >> 24 != 0xFF; }));
 }
 
 QTEST_GUILESS_MAIN(TestYuvToArgb)
