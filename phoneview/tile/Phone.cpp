@@ -34,17 +34,16 @@ QColor withAlpha(QColor color, int alpha)
     return color;
 }
 
-// The header's height for the application's font.
+// The header's height for the application's font (as buildLabelPixmaps draws it).
 qreal headerHeight()
 {
     return 10 / 3 + QFontMetrics(QGuiApplication::font()).height() + 3;
 }
 
 // Where the video view sits in a tile of that size: below the header, inside the frame.
-QRect pictureAreaOf(const QRectF& tile)
+QRect pictureAreaOf(const QRectF& tile, qreal header)
 {
-    const qreal hh = headerHeight();
-    return QRect(3, int(hh), int(tile.width() - 8), int(tile.height() - hh - 3));
+    return QRect(3, int(header), int(tile.width() - 8), int(tile.height() - header - 3));
 }
 
 } // namespace
@@ -58,7 +57,7 @@ Phone::Phone(int order, const QString& id, const QString& name, const QString& g
     // Sized before the proxy embeds and so shows it: shown at Qt's default
     // size first, it made a first frame buffer of 640 x 480 whose memory
     // stayed with the tile (about 1.8 MB of each).
-    view->setViewSize(pictureAreaOf(rect).size());
+    view->setViewSize(pictureAreaOf(rect, headerHeight()).size());
     proxy = new QGraphicsProxyWidget(this, Qt::WindowFlags());
     proxy->setWidget(view);
     view->setPhoneId(id);
@@ -121,10 +120,10 @@ void Phone::buildLabelPixmaps()
     const int d = metrics.horizontalAdvance(QLatin1Char('0'));
     const int lh = metrics.height();
     const QRectF frame(0, 0, w - 3, h - 1);
-    const QRectF header(itemRect.x(), itemRect.y(), w, headerHeight());
+    const QRectF header(itemRect.x(), itemRect.y(), w, 10 / 3 + lh + 3);
     const QRectF badge(header.x() + 5, header.y() + 2, 5 * d, lh);
     const QRectF nameArea(badge.right() + 5, badge.y(), header.right() - badge.right() - 5, badge.height());
-    const QRect picture = pictureAreaOf(itemRect);
+    const QRect picture = pictureAreaOf(itemRect, header.height());
     const QString number = QStringLiteral(" %1 ").arg(order, 3, 10, QLatin1Char('0'));
 
     struct Style {
