@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -64,6 +65,8 @@ private slots:
     void popupHeight();
     void editLineMouseRules();
     void popupStaysOpenForClicksInside();
+    void everyRowReachable_data();
+    void everyRowReachable();
     void screenshot();
 };
 
@@ -235,7 +238,7 @@ void TestPComboBox::popupHeight_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("height");
-    QTest::newRow("20 rows") << 20 << 342;
+    QTest::newRow("20 rows") << 20 << 440;
     QTest::newRow("3 rows") << 3 << 66;
 }
 
@@ -254,7 +257,8 @@ void TestPComboBox::popupHeight()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.showPopup();
-    QCOMPARE(list->height(), height);
+    // The rows and the list's frame, up to the cap.
+    QCOMPARE(list->height(), std::min(height + 2 * list->frameWidth(), 342));
     QTest::mouseClick(box.window(), Qt::LeftButton, {}, QPoint(-50, -50));
     box.hidePopup();
 }
@@ -310,6 +314,65 @@ void TestPComboBox::popupStaysOpenForClicksInside()
     QVERIFY(click(host.mapToGlobal(QPoint(380, 280))));
     QVERIFY(waitFor([&] { return !list->isVisible(); }, 3000));
     QCOMPARE(box.selectedText(), QStringLiteral("B"));
+}
+
+void TestPComboBox::everyRowReachable_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("3 groups") << 3 << false;
+    QTest::newRow("5 groups") << 5 << false;
+    QTest::newRow("6 groups") << 6 << false;
+    QTest::newRow("40 groups") << 40 << true;
+}
+
+// Every row whole inside the popup: at once while they fit, else after
+// scrolling to it; no row squeezed below its check box's own height.
+void TestPComboBox::everyRowReachable()
+{
+    QFETCH(int, groups);
+    QFETCH(bool, scrolls);
+    QWidget host;
+    host.setGeometry(100, 100, 400, 300);
+    PComboBox box(&host);
+    box.setGeometry(20, 20, 220, 26);
+    QStringList rows;
+    for (int i = 1; i <= groups; ++i)
+        rows << QStringLiteral("分组%1(%2)").arg(i).arg(i * 3);
+    fill(box, rows);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto* list = box.findChild<QListWidget*>();
+    box.showPopup();
+    QVERIFY(waitFor([&] { return list->isVisible(); }, 3000));
+    QTest::qWait(100);
+    QWidget* popup = list->window();
+    if (groups == 6) {
+        QDir().mkpath(QStringLiteral("shots"));
+        QVERIFY(popup->grab().save(QStringLiteral("shots/pcombobox-six-groups.png")));
+    }
+    QVERIFY(QRect(QPoint(), popup->size()).contains(QRect(list->mapTo(popup, QPoint()), list->size())));
+    QCOMPARE(list->verticalScrollBar()->maximum() > 0, scrolls);
+    const QRect inside = list->viewport()->rect();
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        auto* row = qobject_cast<QCheckBox*>(list->itemWidget(item));
+        QVERIFY(row);
+        if (scrolls)
+            list->scrollToItem(item);
+        const QRect at = list->visualItemRect(item);
+        QVERIFY2(inside.contains(at), qPrintable(QStringLiteral("row %1 at y %2 to %3 of %4")
+                                                     .arg(i)
+                                                     .arg(at.top())
+                                                     .arg(at.bottom())
+                                                     .arg(inside.height())));
+        QVERIFY2(at.height() >= row->sizeHint().height(), qPrintable(QStringLiteral("row %1: %2 of %3 pixels")
+                                                                         .arg(i)
+                                                                         .arg(at.height())
+                                                                         .arg(row->sizeHint().height())));
+    }
+    QTest::mouseClick(box.window(), Qt::LeftButton, {}, QPoint(-50, -50));
+    box.hidePopup();
 }
 
 void TestPComboBox::screenshot()

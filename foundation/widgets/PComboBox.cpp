@@ -92,7 +92,14 @@ PComboBox::PComboBox(QWidget* parent)
 void PComboBox::addRow(QCheckBox* box)
 {
     box->setStyleSheet(boxStyle);
-    auto* item = new QListWidgetItem(list);
+    box->ensurePolished();
+    // The row is as high as its check box, whose face (a CJK fallback) may
+    // be taller than the list's own text line; else the box is cut. Set
+    // before the row joins the model: a change of the current row's data
+    // would reset the edit line.
+    auto* item = new QListWidgetItem;
+    item->setSizeHint(box->sizeHint());
+    list->addItem(item);
     list->setItemWidget(item, box);
     boxes.push_back(box);
 }
@@ -306,8 +313,12 @@ void PComboBox::showPopup()
 {
     QComboBox::showPopup();
     const int n = list->count();
-    const int rowHeight = n > 0 ? list->sizeHintForRow(0) : 0;
-    list->setFixedHeight(std::min(n * rowHeight + list->spacing() * (n - 1), 342));
+    // Every row and the list's own frame, so that the last row is whole and
+    // a list longer than the cap scrolls to its end.
+    int rowsHeight = list->spacing() * (n - 1);
+    for (int i = 0; i < n; ++i)
+        rowsHeight += list->sizeHintForRow(i);
+    list->setFixedHeight(std::min(rowsHeight + 2 * list->frameWidth(), 342));
     list->setCurrentRow(currentRow);
     list->verticalScrollBar()->setValue(scrollPos);
 }
