@@ -288,6 +288,9 @@ void TestWSNotice::notReachableFromOtherAddresses()
             other = a;
             break;
         }
+    // The tests' own namespace always has one (see support/ownnet.sh).
+    if (other.isNull() && qEnvironmentVariableIsSet("CLOUD_TEST_IN_OWN_NETWORK"))
+        QFAIL("the test's network namespace lacks its address besides loopback");
     if (other.isNull())
         QSKIP("this machine has no IPv4 address besides loopback");
     QTcpSocket client;

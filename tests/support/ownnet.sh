@@ -5,6 +5,9 @@
 # lock file and its own /tmp/.X11-unix holding only the shared display's
 # socket: an Xvfb started inside finds no other server's abstract socket and
 # would otherwise take over the socket file of a display outside.
+# Loopback also carries 192.0.2.1/32 (a documentation address that exists
+# only inside this namespace), so that tests can check that a listener
+# refuses an address other than loopback.
 #
 #   ownnet.sh PROGRAM [ARG...]
 #   ownnet.sh --check          exits 0 when this machine allows it
@@ -14,6 +17,8 @@ if [ "${1:-}" != --inside ]; then
 fi
 shift
 ip link set lo up
+ip addr add 192.0.2.1/32 dev lo
+export CLOUD_TEST_IN_OWN_NETWORK=1
 
 # The client's fixed lock file (app/main.cpp); a bind mount needs it to exist.
 lock=/tmp/cloudrirsingleinstance-$(id -u).lock
