@@ -75,26 +75,28 @@ void TestPerPhoneExit::mainWindowCloseEndsTheProgram()
     QProcess client;
     client.setProcessEnvironment(env);
     client.setWorkingDirectory(workDir.path());
-    // Another client of this user (another test on the machine) holds the
-    // single-instance lock for a while: this start then only wakes it and ends.
-    bool opened = false;
-    for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
-        if (attempt > 0)
-            QTest::qWait(3000);
-        client.start(program, {fixtureToken});
-        QVERIFY(client.waitForStarted(5000));
-        opened = waitFor(
-                     [&] {
-                         return client.state() != QProcess::Running ||
-                                readFile(log).contains(QLatin1String("perphone windows open:"));
-                     },
-                     60000) &&
-                 client.state() == QProcess::Running;
+    // The one-instance lock is this test's own (a private copy in its
+    // namespace, or the "fixedports" ctest lock), so a client that ends
+    // before its windows open has failed.
+    client.start(program, {fixtureToken});
+    QVERIFY(client.waitForStarted(5000));
+    const bool opened = waitFor(
+        [&] {
+            return client.state() != QProcess::Running ||
+                   readFile(log).contains(QLatin1String("perphone windows open:"));
+        },
+        60000);
+    if (client.state() != QProcess::Running) {
+        std::fprintf(stderr, "%s\n%s\n", client.readAllStandardError().right(4000).constData(),
+                     qPrintable(readFile(log).right(4000)));
+        QFAIL(qPrintable(QStringLiteral("the client ended at start-up (status %1, %2)")
+                             .arg(client.exitCode())
+                             .arg(client.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                             : QStringLiteral("exited"))));
     }
-    if (!opened) {
+    if (!opened)
         client.kill();
-        QSKIP("another client of this user kept the single-instance lock");
-    }
+    QVERIFY2(opened, qPrintable(readFile(log).right(2000)));
     QVERIFY2(readFile(log).contains(QLatin1String("perphone windows open: 3, shown: 3")),
              qPrintable(readFile(log).right(2000)));
 
