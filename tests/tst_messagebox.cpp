@@ -301,8 +301,8 @@ private slots:
         QCOMPARE(part<QLabel>(box->titleBar, "TitleContent")->text(),
                  QStringLiteral("<div style=\"text-align:center;\"><b>公告</b></div>"));
         if (size.width() == 700) {
-            QTest::qWait(50); // the bar takes the box's width at its first repaint
-            QCOMPARE(box->titleBar->width(), 698);
+            // The bar takes the box's width at its first repaint.
+            QTRY_COMPARE_WITH_TIMEOUT(box->titleBar->width(), 698, 3000);
             saveShot(box, QStringLiteral("messagebox_centered.png"));
         }
         box->close();

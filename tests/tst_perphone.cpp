@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
@@ -296,9 +297,22 @@ void TestPerPhone::levelsReachThePhones()
     for (int n = 1; n <= windows; ++n)
         QVERIFY(open(phoneId(n)));
     if (level == 0) {
-        QTest::qWait(300);
+        // Every phone's last stream command is the control stream its device asks for.
         for (int n = 1; n <= windows; ++n) {
-            QVERIFY(!sim.phoneEvents(phoneId(n), QStringLiteral("videoLevel")).isEmpty());
+            const QSharedPointer<Device::DevicePhone> device = deviceOf(phoneId(n));
+            QVERIFY(device);
+            const QRegularExpressionMatch wanted =
+                QRegularExpression(QStringLiteral("maxSize=(\\d+)")).match(device->getMaxCmd());
+            QVERIFY(wanted.hasMatch());
+            QVERIFY2(waitFor(
+                         [&] {
+                             const QJsonArray levels =
+                                 sim.phoneEvents(phoneId(n), QStringLiteral("videoLevel"));
+                             return !levels.isEmpty() && levels.last().toObject().value("height").toInt() ==
+                                                             wanted.captured(1).toInt();
+                         },
+                         5000),
+                     qPrintable(phoneId(n) + QLatin1Char(' ') + device->getMaxCmd()));
             sim.clearPhoneEvents(phoneId(n));
         }
         window->updateWindowLevels();

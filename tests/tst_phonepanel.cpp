@@ -915,17 +915,29 @@ void TestPhonePanel::heartbeat()
     off->setOnOff(false);
     sharedControlPool()->waitForDone();
     clearEvents();
-    QTest::qWait(4700);
-    sharedControlPool()->waitForDone();
-    QTest::qWait(100);
-    QVERIFY(!off->isVisible());
-    for (const QString& id : liveIds) {
+    const auto heartbeats = [&](const QString& id) {
         QList<qint64> times;
         for (const QJsonValue& v : events(id, QStringLiteral("key"))) {
             const QJsonObject o = v.toObject();
             if (o.value("action").toInt() == 2 && o.value("code").toInt() == 0)
                 times << qint64(o.value("t").toDouble());
         }
+        return times;
+    };
+    // Three beats of every phone that is on; the one switched off has had
+    // as long to send one. Which phone fell short is told below.
+    waitFor(
+        [&] {
+            for (const QString& id : liveIds)
+                if (id != off->getId() && heartbeats(id).size() < 3)
+                    return false;
+            return true;
+        },
+        15000);
+    sharedControlPool()->waitForDone();
+    QVERIFY(!off->isVisible());
+    for (const QString& id : liveIds) {
+        const QList<qint64> times = heartbeats(id);
         if (id == off->getId()) {
             QCOMPARE(times.size(), 0);
             continue;
