@@ -160,12 +160,17 @@ QJsonObject TestControlView::phoneInfo(const QString& id) const
 QJsonArray TestControlView::waitEvents(const QString& id, const QString& type, int n, int timeoutMs) const
 {
     QJsonArray got;
-    waitFor(
-        [&] {
-            got = events(id, type);
-            return got.size() >= n;
-        },
-        timeoutMs);
+    // Recorded as a failure of the calling test, which then sees what did come.
+    if (!waitFor(
+            [&] {
+                got = events(id, type);
+                return got.size() >= n;
+            },
+            timeoutMs))
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("%1 of %2 \"%3\" events reached %4").arg(got.size()).arg(n).arg(type, id)),
+            __FILE__, __LINE__);
     return got;
 }
 
@@ -188,7 +193,9 @@ void TestControlView::take(const QString& id)
     // Level 0 first: the device sends only a command that differs from its last one.
     QMetaObject::invokeMethod(device(id).data(), "setFpsLevel", Qt::QueuedConnection, Q_ARG(int, 0));
     QMetaObject::invokeMethod(device(id).data(), "setFpsLevel", Qt::QueuedConnection, Q_ARG(int, 1));
-    waitFor([&] { return phoneInfo(id).value("video").toObject().value("width").toInt() > 400; }, 3000);
+    QVERIFY2(
+        waitFor([&] { return phoneInfo(id).value("video").toObject().value("width").toInt() > 400; }, 3000),
+        "the phone did not take the control window's quality");
 }
 
 QPoint TestControlView::viewPoint(double fx, double fy) const

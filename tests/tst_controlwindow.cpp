@@ -184,12 +184,17 @@ QJsonArray TestControlWindow::events(const QString& id, const QString& type) con
 QJsonArray TestControlWindow::waitEvents(const QString& id, const QString& type, int n, int timeoutMs) const
 {
     QJsonArray got;
-    waitFor(
-        [&] {
-            got = events(id, type);
-            return got.size() >= n;
-        },
-        timeoutMs);
+    // Recorded as a failure of the calling test, which then sees what did come.
+    if (!waitFor(
+            [&] {
+                got = events(id, type);
+                return got.size() >= n;
+            },
+            timeoutMs))
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("%1 of %2 \"%3\" events reached %4").arg(got.size()).arg(n).arg(type, id)),
+            __FILE__, __LINE__);
     return got;
 }
 
@@ -594,7 +599,7 @@ void TestControlWindow::appOperations()
         BoxAnswerer ok(QStringLiteral("pButtonOk"));
         dialog->AppOpsSlot(2, QStringLiteral("com.example.notes"));
         QCOMPARE(ok.titles.size(), 1);
-        QVERIFY(ok.titles.at(0).contains(QStringLiteral("操作失败!")) || ok.texts.at(0).contains("没有权限"));
+        QVERIFY2(ok.titles.at(0).contains(QStringLiteral("操作失败!")), qPrintable(ok.titles.at(0)));
         QVERIFY(ok.texts.at(0).contains(QStringLiteral("没有权限")));
     }
     writeSyncOptions(false, false);

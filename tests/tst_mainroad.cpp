@@ -321,15 +321,15 @@ void TestMainRoad::runShClientShowsThePhone()
                                                                     QStringLiteral("/runsh_screen.png"));
     };
     QPoint checkBox;
-    waitFor(
+    const bool found = waitFor(
         [&] {
             checkBox = firstRowCheckBox(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), frame);
             return !checkBox.isNull();
         },
         10000);
-    if (checkBox.isNull())
+    if (!found)
         shot();
-    QVERIFY2(!checkBox.isNull(), "no row in the client's list");
+    QVERIFY2(found, "no row in the client's list");
     xdotool({"mousemove", QString::number(checkBox.x()), QString::number(checkBox.y()), "click", "1"});
     const auto streamed = [&runSim] {
         return !runSim.get(QStringLiteral("/sim/phones/CP1001/events?type=videoLevel")).array().isEmpty();
@@ -525,7 +525,7 @@ void TestMainRoad::inputLandsInPhonePixels()
         QTest::qWait(40);
     }
     QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(x, v->height() * 3 / 5));
-    waitFor(
+    const bool released = waitFor(
         [&] {
             touches = events(id, "touch");
             return !touches.isEmpty() && touches.last().toObject().value("action").toInt() == 1;
@@ -534,6 +534,7 @@ void TestMainRoad::inputLandsInPhonePixels()
     QStringList actions;
     for (const QJsonValue& t : touches)
         actions << QString::number(t.toObject().value("action").toInt());
+    QVERIFY2(released, qPrintable(actions.join(',')));
     QVERIFY2(touches.size() >= 3, qPrintable(actions.join(',')));
     QCOMPARE(touches.first().toObject().value("action").toInt(), 0);
     QCOMPARE(touches.last().toObject().value("action").toInt(), 1);
