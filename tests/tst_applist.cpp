@@ -274,9 +274,21 @@ void TestAppList::screenshot()
     panel.refresh(QStringLiteral("CP1003"), false);
     settle();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    panel.form().tableWidget->setCurrentCell(0, 0);
+    QTableWidget* table = panel.form().tableWidget;
+    table->setCurrentCell(0, 0);
     QTest::qWait(100);
-    QVERIFY(panel.grab().save(QDir::current().filePath("applist.png")));
+    const QImage shot = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(shot.save(QDir::current().filePath("applist.png")));
+    // The chosen row is highlighted across the panel, the other rows alike and not.
+    QCOMPARE(table->rowCount(), 3);
+    const auto rowColour = [&](int row) {
+        const QRect cell = table->visualItemRect(table->item(row, 0));
+        const QPoint at =
+            table->viewport()->mapTo(&panel, QPoint(table->viewport()->width() - 8, cell.center().y()));
+        return QColor(shot.pixel(at));
+    };
+    QVERIFY2(rowColour(0) != rowColour(1), qPrintable(rowColour(0).name()));
+    QCOMPARE(rowColour(1), rowColour(2));
 }
 
 QTEST_MAIN(TestAppList)

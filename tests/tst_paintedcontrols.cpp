@@ -287,7 +287,20 @@ void TestPaintedControls::screenshot()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QDir().mkpath(QStringLiteral("shots"));
-    QVERIFY(host.grab().save(QStringLiteral("shots/controls.png")));
+    const QImage shot = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(shot.save(QStringLiteral("shots/controls.png")));
+    // The half-full bar's fill ends half way along it; the full one's reaches its end.
+    const int half = 60 + 3 * 22 + 8;
+    const QRgb fill = shot.pixel(30, half);
+    int end = 30;
+    while (end < 240 && shot.pixel(end, half) == fill)
+        ++end;
+    QVERIFY2(qAbs(end - (20 + 110)) <= 4, qPrintable(QString::number(end)));
+    QCOMPARE(shot.pixel(234, half + 22), fill);
+    // The knob sits left when off and right when on.
+    QCOMPARE(QColor(shot.pixel(32, 32)), QColor(Qt::white));
+    QCOMPARE(QColor(shot.pixel(100 + 48, 32)), QColor(Qt::white));
+    QVERIFY(QColor(shot.pixel(100 + 12, 32)) != QColor(Qt::white));
 }
 
 QTEST_MAIN(TestPaintedControls)

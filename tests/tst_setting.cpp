@@ -538,6 +538,20 @@ void TestSetting::screenshot()
     QDir().mkpath(QStringLiteral("shots"));
     QVERIFY(dlg.grab().save(QStringLiteral("shots/setting.png")));
     QDir::setCurrent(dir->path());
+    // Every part seen in the dialog lies whole inside it (some unused ones lie
+    // wholly outside, never seen).
+    for (QWidget* w : dlg.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&dlg) || w->isWindow())
+            continue;
+        const QRect at(w->mapTo(&dlg, QPoint()), w->size());
+        QVERIFY2(!dlg.rect().intersects(at) || dlg.rect().contains(at),
+                 qPrintable(QStringLiteral("%1 %2 at %3,%4 %5x%6")
+                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(at.width())
+                                .arg(at.height())));
+    }
     dlg.form()->ed_jpg->clear();
 }
 

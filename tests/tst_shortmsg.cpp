@@ -274,6 +274,17 @@ void TestShortMsg::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QTest::qWait(100);
     QVERIFY(panel.grab().save(QDir(oldCwd).filePath("shortmsg.png")));
+    // Every phrase shows whole in its column, which stays inside the table.
+    QTableWidget* table = panel.form().tableWidget;
+    QCOMPARE(table->rowCount(), 3);
+    QVERIFY(table->columnViewportPosition(1) + table->columnWidth(1) <= table->viewport()->width());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString text = table->item(row, 1)->text();
+        const int need = table->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(
+            need < table->columnWidth(1),
+            qPrintable(QStringLiteral("%1: %2 of %3 pixels").arg(text).arg(need).arg(table->columnWidth(1))));
+    }
 }
 
 // On a display of its own: it reads the X11 clipboard, which other tests on a shared display change.

@@ -416,6 +416,18 @@ private slots:
         d.bar->titleFont.setPixelSize(20);
         d.bar->resize(600, 60);
         saveShot(d.bar, QStringLiteral("titlebar_header.png"));
+        // The headline, and below it the footnote, each whole inside the 60-pixel bar.
+        const QImage header = render(d.bar);
+        const auto whiteIn = [&header](const QRect& r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (QColor(header.pixel(x, y)).lightness() > 240)
+                        return true;
+            return false;
+        };
+        QVERIFY(whiteIn(QRect(40, 2, 100, 34)));
+        QVERIFY(whiteIn(QRect(40, 40, 120, 16)));
+        QVERIFY(!whiteIn(QRect(0, 57, 300, 3)));
     }
 
     void missingImageEndsTheProcess()
