@@ -89,10 +89,10 @@ void TestPerPhoneExit::mainWindowCloseEndsTheProgram()
     if (client.state() != QProcess::Running) {
         std::fprintf(stderr, "%s\n%s\n", client.readAllStandardError().right(4000).constData(),
                      qPrintable(readFile(log).right(4000)));
-        QFAIL(qPrintable(QStringLiteral("the client ended at start-up (status %1, %2)")
-                             .arg(client.exitCode())
-                             .arg(client.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
-                                                                             : QStringLiteral("exited"))));
+        QFAIL(qPrintable(
+            client.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("the client crashed at start-up")
+                : QStringLiteral("the client ended at start-up with status %1").arg(client.exitCode())));
     }
     if (!opened)
         client.kill();
