@@ -925,15 +925,21 @@ void TestPhonePanel::heartbeat()
         return times;
     };
     // Three beats of every phone that is on; the one switched off has had
-    // as long to send one. Which phone fell short is told below.
-    waitFor(
+    // as long to send one.
+    QString shortOf;
+    const bool beaten = waitFor(
         [&] {
-            for (const QString& id : liveIds)
-                if (id != off->getId() && heartbeats(id).size() < 3)
+            for (const QString& id : liveIds) {
+                const int beats = heartbeats(id).size();
+                if (id != off->getId() && beats < 3) {
+                    shortOf = id + QStringLiteral(": %1").arg(beats);
                     return false;
+                }
+            }
             return true;
         },
         15000);
+    QVERIFY2(beaten, qPrintable(shortOf));
     sharedControlPool()->waitForDone();
     QVERIFY(!off->isVisible());
     for (const QString& id : liveIds) {
