@@ -104,8 +104,8 @@ bool cloudDeviceScreenshot(std::mutex* mutex, const QStringList& deviceIds, QStr
         taskId.isDouble() ? wire::wholeNumber(taskId, 0, qint64(1) << 53) : std::nullopt;
     if (!number) {
         if (taskId.isDouble())
-            qWarning().noquote().nospace() << "ScreenshotTask: refused a taskId out of range: "
-                                           << QString::number(taskId.toDouble(), 'g', 17) << '\n';
+            qDebug().noquote().nospace() << "ScreenshotTask: refused a taskId out of range: "
+                                         << QString::number(taskId.toDouble(), 'g', 17) << '\n';
         out = QStringLiteral("截图任务创建失败：回复中没有任务编号");
         return false;
     }

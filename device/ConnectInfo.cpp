@@ -64,7 +64,7 @@ bool parseConnectInfo(const QByteArray& reply, QString& connectText)
     if (controlPort == 0) {
         // The value itself is no secret; cut short all the same.
         const QJsonValue port = info.value(QStringLiteral("controlPort"));
-        qWarning().noquote().nospace()
+        qDebug().noquote().nospace()
             << "getPhoneConnectInfo: refused a reply whose controlPort is no port (1-65535): "
             << (port.isString() ? port.toString().left(32) : QString::number(port.toDouble(), 'g', 17))
             << '\n';

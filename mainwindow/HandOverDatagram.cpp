@@ -39,7 +39,7 @@ HandOverDatagram HandOverDatagram::parse(const QByteArray& bytes)
             const qint64 limit = i < 4 ? wire::maxGeometry : std::numeric_limits<int>::max();
             const std::optional<qint64> number = fieldValue(fields.at(i + 1), -limit, limit);
             if (!number) {
-                qWarning().noquote().nospace()
+                qDebug().noquote().nospace()
                     << "HandOver: refused a SHOW datagram with a field out of range: "
                     << fields.at(i + 1).left(32) << '\n';
                 return datagram;

@@ -46,8 +46,8 @@ bool requestUploadToken(std::mutex* mutex, const QString& fileName, QString* tok
         if (megabytes >= 0 && megabytes <= double(maxSizeLimitMegabytes))
             *sizeLimit = static_cast<qint64>(megabytes);
         else
-            qWarning().noquote().nospace() << "GetUploadToken: refused a size_limit out of range: "
-                                           << QString::number(megabytes, 'g', 17) << '\n';
+            qDebug().noquote().nospace() << "GetUploadToken: refused a size_limit out of range: "
+                                         << QString::number(megabytes, 'g', 17) << '\n';
     }
     return true;
 }
