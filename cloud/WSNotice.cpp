@@ -89,6 +89,9 @@ WSNotice::WSNotice()
 WSNotice::~WSNotice()
 {
     server->close();
+    // A socket still connected at the end is no child of the server.
+    for (const QPointer<QWebSocket>& client : clients)
+        delete client.data();
     clients.clear();
 }
 
