@@ -46,12 +46,16 @@ side=$!
 
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
 
-# The same non-GUI tests under the sanitizers, once their build is there.
+# The same non-GUI tests under the sanitizers, once their build is there:
+# leaks are checked (system libraries' own are suppressed, with full stacks
+# so that a suppression names the library), and undefined behaviour stops a test.
 while [ ! -e "$root/build-asan/nongui-built" ] && kill -0 "$side" 2>/dev/null; do
     sleep 1
 done
 if [ -e "$root/build-asan/nongui-built" ]; then
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+        LSAN_OPTIONS=suppressions="$root/tests/lsan-system.supp":print_suppressions=0 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -L nongui || status=1
 fi
 

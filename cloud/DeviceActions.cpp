@@ -4,7 +4,9 @@
 #include "foundation/HttpTransport.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/WireRange.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,11 +99,17 @@ bool cloudDeviceScreenshot(std::mutex* mutex, const QStringList& deviceIds, QStr
     }
     // A reply without a task would otherwise send the caller polling task 0.
     const QJsonValue taskId = dataOf(reply).toArray().at(0).toObject().value(QLatin1String("taskId"));
-    if (!taskId.isDouble()) {
+    // A whole number a double holds exactly, checked before it becomes one.
+    const std::optional<qint64> number =
+        taskId.isDouble() ? wire::wholeNumber(taskId, 0, qint64(1) << 53) : std::nullopt;
+    if (!number) {
+        if (taskId.isDouble())
+            qDebug().noquote().nospace() << "ScreenshotTask: refused a taskId out of range: "
+                                         << QString::number(taskId.toDouble(), 'g', 17) << '\n';
         out = QStringLiteral("截图任务创建失败：回复中没有任务编号");
         return false;
     }
-    out = QString::number(static_cast<qint64>(taskId.toDouble()));
+    out = QString::number(*number);
     return true;
 }
 

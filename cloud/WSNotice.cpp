@@ -1,5 +1,7 @@
 #include "cloud/WSNotice.h"
 
+#include "foundation/AfterHandler.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
@@ -87,6 +89,9 @@ WSNotice::WSNotice()
 WSNotice::~WSNotice()
 {
     server->close();
+    // A socket still connected at the end is no child of the server.
+    for (const QPointer<QWebSocket>& client : clients)
+        delete client.data();
     clients.clear();
 }
 
@@ -148,6 +153,9 @@ void WSNotice::onNewConnection()
     }
 }
 
+// The signals go out once the socket's delivery has returned: a receiver may
+// open a file chooser or a message box, whose loop would otherwise run the
+// closed socket's events, and its deletion, inside that delivery.
 void WSNotice::processMessage(QString message)
 {
     qDebug().noquote().nospace() << "Message received: " << loggable(message) << '\n';
@@ -163,11 +171,11 @@ void WSNotice::processMessage(QString message)
             gps.remove(quoteBeforeBrace);
             gps.remove(quoteAfterBrace);
         }
-        emit gpsChangedSig(gps);
+        runAfterHandler(this, [this, gps] { emit gpsChangedSig(gps); });
     } else if (message == QLatin1String("upload")) {
-        emit uploadSig();
+        runAfterHandler(this, [this] { emit uploadSig(); });
     } else if (message.contains(QLatin1String("update"))) {
-        emit updateSig();
+        runAfterHandler(this, [this] { emit updateSig(); });
     }
 }
 

@@ -2,10 +2,11 @@
 // The process-wide WebSocket listener on the loopback interface, port 9800,
 // through which local pages and programs notify the client: a pick of the
 // GPS map page (gpsChangedSig), "upload" (uploadSig) and texts holding
-// "update" (updateSig). It only receives. GUI thread only: created there on
-// first use, its sockets deliver their signals there. Owns its server; the
-// client sockets are children of the server and delete themselves once
-// disconnected; clients holds guarded references to them.
+// "update" (updateSig), each emitted once the socket's own signal has
+// returned, so a receiver may open a modal window. It only receives. GUI thread only: created there on
+// first use, its sockets deliver their signals there. Owns its server and
+// the client sockets: each deletes itself once disconnected, and those still
+// connected go with the listener; clients holds guarded references to them.
 #include <QList>
 #include <QObject>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "foundation/HttpTransport.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/WireRange.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -27,18 +28,15 @@ bool isHost(const QString& text)
     return hostName.match(text).hasMatch();
 }
 
+// 0 for a port that is missing, no whole number, or outside 1..65535.
 int portOf(const QJsonValue& value)
 {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        return number == double(int(number)) ? int(number) : 0;
-    }
     if (value.isString()) {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
-        const QString text = value.toString();
-        return digits.match(text).hasMatch() ? text.toInt() : 0;
+        if (!digits.match(value.toString()).hasMatch())
+            return 0;
     }
-    return 0;
+    return int(wire::wholeNumber(value, wire::minPort, wire::maxPort).value_or(0));
 }
 
 } // namespace
@@ -61,8 +59,17 @@ bool parseConnectInfo(const QByteArray& reply, QString& connectText)
     // The connect text is split at commas: a value holding one would shift the others.
     if (sessionId.contains(QLatin1Char(',')) || instanceCode.contains(QLatin1Char(',')))
         return false;
-    if (!isHost(controlIp) || controlPort < 1 || controlPort > 65535)
+    if (!isHost(controlIp))
         return false;
+    if (controlPort == 0) {
+        // The value itself is no secret; cut short all the same.
+        const QJsonValue port = info.value(QStringLiteral("controlPort"));
+        qDebug().noquote().nospace()
+            << "getPhoneConnectInfo: refused a reply whose controlPort is no port (1-65535): "
+            << (port.isString() ? port.toString().left(32) : QString::number(port.toDouble(), 'g', 17))
+            << '\n';
+        return false;
+    }
     connectText = instanceCode + QLatin1Char(',') + controlIp + QLatin1Char(',') +
                   QString::number(controlPort) + QLatin1Char(',') + sessionId;
     return true;

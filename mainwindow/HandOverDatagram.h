@@ -13,7 +13,9 @@ struct HandOverDatagram {
     bool maximised = false;
 
     // Comma-separated UTF-8 fields, the first the command word (case-sensitive);
-    // "SHOW" needs exactly five more, decimal integers (an unreadable one is 0).
+    // "SHOW" needs exactly five more, decimal integers (an unreadable one is
+    // 0); a place or size outside +-100000, or a number past an int, refuses
+    // the datagram with a log line.
     static HandOverDatagram parse(const QByteArray& bytes);
     // "SHOW,x,y,width,height,maximised" with maximised "1" or "0".
     static QByteArray showText(const QRect& geometry, bool maximised);

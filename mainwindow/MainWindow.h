@@ -44,6 +44,7 @@ class QPushButton;
 class QThread;
 class QUdpSocket;
 class QxtGlobalShortcut;
+struct HandOverDatagram;
 
 class QWebEngineView;
 class UploadDevs;
@@ -260,6 +261,8 @@ private:
     // Milliseconds since the epoch of this client's last start of the sibling; 0 before.
     qint64 otherStartTime = 0;
     void sendToOther(const QByteArray& datagram);
+    // One received command, run after the socket's delivery has returned.
+    void handleHandOver(const HandOverDatagram& command);
     // After "SHOW" and the showing "RAISE": hot-keys back, rows laid out, window to the front.
     void finishHandOver();
     // Starts the sibling with the session token as its one argument.

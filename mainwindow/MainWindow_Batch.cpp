@@ -336,6 +336,9 @@ QStringList chooseFiles(QWidget* parent, const QString& startDir, QString* chose
 {
     QFileDialog dialog(parent, QString(), QString(), QString());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // A notice opens it while the main window may be hidden: cancelling it
+    // then must not count as closing the client's last window.
+    dialog.setAttribute(Qt::WA_QuitOnClose, false);
     dialog.setDirectory(startDir);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setViewMode(QFileDialog::Detail);

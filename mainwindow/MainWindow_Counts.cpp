@@ -7,6 +7,7 @@
 #include "device/DevicePhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
+#include "foundation/AfterHandler.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "mainwindow/MainWindowForm.h"
@@ -191,7 +192,10 @@ void MainWindow::notice()
             notice();
             return;
         }
-        const UserInfo info = userInfo.get();
-        MyMessageBox::showCenteredMessage(this, info.Title, info.Content, 0, 0, true);
+        // The modal box runs after the timer's delivery, not inside it.
+        runAfterHandler(this, [this] {
+            const UserInfo info = userInfo.get();
+            MyMessageBox::showCenteredMessage(this, info.Title, info.Content, 0, 0, true);
+        });
     });
 }

@@ -4,6 +4,7 @@
 
 #include "cloud/transfer/UploadDevs.h"
 #include "control/window/ControlWindowDialog.h"
+#include "foundation/AfterHandler.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/settings/Setting.h"
 #include "mainwindow/HandOverDatagram.h"
@@ -58,40 +59,48 @@ void MainWindow::readPendingDatagrams()
         if (!fromThisMachine(datagram.senderAddress()))
             continue;
         const HandOverDatagram command = HandOverDatagram::parse(datagram.data());
-        const bool sibling = !oppositeExeName.get().isEmpty();
+        if (command.kind == HandOverDatagram::Ignored)
+            continue;
+        // Showing, closing or starting the sibling may reach a window or a
+        // wait; neither runs inside the socket's own signal.
+        runAfterHandler(this, [this, command] { handleHandOver(command); });
+    }
+}
 
-        if (command.kind == HandOverDatagram::Show) {
-            if (command.maximised) {
-                showMaximized();
-            } else {
-                showNormal();
-                move(command.geometry.topLeft());
-                resize(command.geometry.size());
-            }
-            finishHandOver();
-        } else if (command.kind == HandOverDatagram::Close) {
-            if (sibling)
-                close();
-        } else if (command.kind == HandOverDatagram::Hide) {
-            if (sibling)
-                showOther();
-        } else if (command.kind == HandOverDatagram::Raise) {
-            if (sibling && isProcessRunning(oppositeExeName.get())) {
-                qDebug().noquote().nospace() << "投屏程序已经启动" << '\n';
-                sendToOther("HIDE");
-                hide();
-                continue;
-            }
-            if (sibling) {
-                qDebug().noquote().nospace() << "投屏程序未启动" << '\n';
-                startSiblingProgram();
-            }
-            if (isMaximized())
-                showMaximized();
-            else
-                showNormal();
-            finishHandOver();
+void MainWindow::handleHandOver(const HandOverDatagram& command)
+{
+    const bool sibling = !oppositeExeName.get().isEmpty();
+    if (command.kind == HandOverDatagram::Show) {
+        if (command.maximised) {
+            showMaximized();
+        } else {
+            showNormal();
+            move(command.geometry.topLeft());
+            resize(command.geometry.size());
         }
+        finishHandOver();
+    } else if (command.kind == HandOverDatagram::Close) {
+        if (sibling)
+            close();
+    } else if (command.kind == HandOverDatagram::Hide) {
+        if (sibling)
+            showOther();
+    } else if (command.kind == HandOverDatagram::Raise) {
+        if (sibling && isProcessRunning(oppositeExeName.get())) {
+            qDebug().noquote().nospace() << "投屏程序已经启动" << '\n';
+            sendToOther("HIDE");
+            hide();
+            return;
+        }
+        if (sibling) {
+            qDebug().noquote().nospace() << "投屏程序未启动" << '\n';
+            startSiblingProgram();
+        }
+        if (isMaximized())
+            showMaximized();
+        else
+            showNormal();
+        finishHandOver();
     }
 }
 

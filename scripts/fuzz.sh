@@ -15,11 +15,19 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$root"
 
-# name:inputs:leaks, about 30 s each on the development VM. Leak checks are
-# off where Qt's JSON parser is in the path: Qt 5.15's QJsonDocument::fromJson
-# leaks 144 bytes on a duplicate key holding an object, which is Qt's to mend.
-harnesses=(swplay_receive:300000:1 cloud_reply:6000000:0 settings_arrays:14000:0 wsnotice:50000:0 clipdata:200000:1
-    device_replies:6000000:0 applist:1000000:0 handover:1500000:0)
+# name:inputs:stacks, about 30 s each on the development VM. Every harness
+# checks for leaks; the one suppression (tests/fuzz/lsan.supp) is Qt 5.15's
+# own: QJsonDocument::fromJson leaks 144 bytes on a duplicate key holding an
+# object, which is Qt's to mend. Qt is built without frame pointers, so a
+# harness with Qt's JSON parser in its path records full allocation stacks
+# ("full"; slower, hence fewer inputs) for the suppression to see that call.
+# Undefined behaviour stops a harness (the tree is built not to recover).
+harnesses=(swplay_receive:300000:fast cloud_reply:500000:full settings_arrays:7000:full wsnotice:50000:full
+    clipdata:200000:fast device_replies:400000:full applist:300000:full handover:1500000:fast)
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Harnesses side by side; FUZZ_JOBS caps them on a shared machine.
+fuzz_jobs=${FUZZ_JOBS:-$jobs}
 
 dir="$root/build-fuzz"
 mkdir -p "$dir"
@@ -34,7 +42,7 @@ build_targets "$dir" fuzzers
 wanted=("$@")
 # One harness: its own output folder and log; the status file says how it ended.
 run_one() {
-    local name=$1 runs=$2 leaks=$3 out limits
+    local name=$1 runs=$2 stacks=$3 out limits fast=1
     # New inputs go to a folder of their own; the corpus in the tree stays as it is.
     if [ -n "${FUZZ_SECONDS:-}" ]; then
         out="$dir/corpus/$name"
@@ -43,10 +51,10 @@ run_one() {
         out=$(mktemp -d)
         limits=(-runs="$runs" -seed=1)
     fi
-    limits+=(-detect_leaks="$leaks")
+    [ "$stacks" = full ] && fast=0
     mkdir -p "$out"
     echo "fuzz_$name: ${limits[*]}" >"$dir/fuzz_$name.log"
-    if (cd "$dir" && ASAN_OPTIONS="detect_leaks=$leaks" "$dir/tests/fuzz/fuzz_$name" "${limits[@]}" -max_len=65536 \
+    if (cd "$dir" && ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=$fast" "$dir/tests/fuzz/fuzz_$name" "${limits[@]}" -max_len=65536 \
         -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=0 "$out" "$root/tests/fuzz/corpus/$name" \
         >>"$dir/fuzz_$name.log" 2>&1); then
         echo 0 >"$dir/fuzz_$name.status"
@@ -69,13 +77,13 @@ for h in "${harnesses[@]}"; do
 done
 running=0
 for h in "${selected[@]}"; do
-    IFS=: read -r name runs leaks <<<"$h"
+    IFS=: read -r name runs stacks <<<"$h"
     rm -f "$dir/fuzz_$name.status"
-    if [ "$running" -ge "$jobs" ]; then
+    if [ "$running" -ge "$fuzz_jobs" ]; then
         wait -n || true
         running=$((running - 1))
     fi
-    run_one "$name" "$runs" "$leaks" &
+    run_one "$name" "$runs" "$stacks" &
     running=$((running + 1))
 done
 wait

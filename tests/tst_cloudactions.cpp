@@ -259,6 +259,21 @@ void TestCloudActions::replyRules_data()
     QTest::newRow("screenshot without a task fails")
         << screenshot({"CP1001"}) << "/api/pulvane/DeviceScreenshot"
         << QByteArray(R"({"message":"成功","data":[]})") << 0 << "截图任务创建失败：回复中没有任务编号";
+    // Were converted to an integer before any range check.
+    QTest::newRow("screenshot task id past any integer")
+        << screenshot({"CP1001"}) << "/api/pulvane/DeviceScreenshot"
+        << QByteArray(R"({"message":"成功","data":[{"taskId":1e300}]})") << 0
+        << "截图任务创建失败：回复中没有任务编号";
+    QTest::newRow("screenshot task id negative") << screenshot({"CP1001"}) << "/api/pulvane/DeviceScreenshot"
+                                                 << QByteArray(R"({"message":"成功","data":[{"taskId":-5}]})")
+                                                 << 0 << "截图任务创建失败：回复中没有任务编号";
+    QTest::newRow("screenshot task id a fraction")
+        << screenshot({"CP1001"}) << "/api/pulvane/DeviceScreenshot"
+        << QByteArray(R"({"message":"成功","data":[{"taskId":7.5}]})") << 0
+        << "截图任务创建失败：回复中没有任务编号";
+    QTest::newRow("screenshot task id past an int")
+        << screenshot({"CP1001"}) << "/api/pulvane/DeviceScreenshot"
+        << QByteArray(R"({"message":"成功","data":[{"taskId":9545555515}]})") << 1 << "9545555515";
     QTest::newRow("screenshot msg") << screenshot({"CP1001"}) << "/api/pulvane/DeviceScreenshot"
                                     << QByteArray(R"({"message":"成功","data":{"msg":"设备离线"}})") << 0
                                     << "设备离线";

@@ -31,6 +31,13 @@
 
 namespace {
 
+QStringList logLines;
+
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    logLines << text;
+}
+
 const QString listPath = QStringLiteral("/api/user/GetDevicesList");
 
 QList<UpdateDevInfo> recordsOf(const QSignalSpy& spy)
@@ -456,6 +463,31 @@ void TestDevicePoll::connectInfo_data()
         << QByteArray(
                R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":70000}})")
         << "";
+    QTest::newRow("port at the top")
+        << QByteArray(
+               R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":65535}})")
+        << "i1,1.2.3.4,65535,s1";
+    // Was cast to int before its range was checked.
+    QTest::newRow("port past an int")
+        << QByteArray(
+               R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":9545555515}})")
+        << "";
+    QTest::newRow("port past any integer")
+        << QByteArray(
+               R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":1e300}})")
+        << "";
+    QTest::newRow("port negative")
+        << QByteArray(
+               R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":-9000}})")
+        << "";
+    QTest::newRow("port a fraction")
+        << QByteArray(
+               R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":9000.5}})")
+        << "";
+    QTest::newRow("port text too long")
+        << QByteArray(
+               R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":"9545555515"}})")
+        << "";
     QTest::newRow("port with more")
         << QByteArray(
                R"({"data":{"sessionId":"s1","instanceCode":"i1","controlIp":"1.2.3.4","controlPort":"9000,x"}})")
@@ -476,8 +508,15 @@ void TestDevicePoll::connectInfo()
     QFETCH(QByteArray, reply);
     QFETCH(QString, connect);
     QString text = QStringLiteral("untouched");
-    QCOMPARE(Device::parseConnectInfo(reply, text), !connect.isEmpty());
+    logLines.clear();
+    qInstallMessageHandler(captureMessages);
+    const bool parsed = Device::parseConnectInfo(reply, text);
+    qInstallMessageHandler(nullptr);
+    QCOMPARE(parsed, !connect.isEmpty());
     QCOMPARE(text, connect.isEmpty() ? QStringLiteral("untouched") : connect);
+    // A port out of range is refused aloud.
+    const bool badPort = QByteArray(QTest::currentDataTag()).startsWith("port") && connect.isEmpty();
+    QCOMPARE(logLines.filter(QStringLiteral("controlPort is no port")).size(), badPort ? 1 : 0);
 }
 
 // Two hundred devices in the middle of a start step whose answer never comes:

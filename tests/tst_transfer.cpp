@@ -384,6 +384,11 @@ void TestTransfer::statusTable_data()
     QTest::newRow("no size_limit") << none << 1 << "" << 0 << QByteArray() << -1 << -1 << 4 << "" << 0
                                    << "云盘流量额度不足，请选择0M内的文件上传"
                                    << "";
+    // Was converted before its range was checked; refused, it allows nothing.
+    QTest::newRow("size_limit past any integer")
+        << none << 1 << tokenPath << 200 << QByteArray(R"({"message":"","data":"tok","size_limit":1e300})")
+        << 1024 << -1 << 4 << "" << 0 << "云盘流量额度不足，请选择0M内的文件上传"
+        << "GetUploadToken: refused a size_limit out of range: 1.0000000000000001e+300";
     QTest::newRow("storage refuses") << none << 1 << storagePath << 500
                                      << QByteArray(R"({"error":"disk full"})") << 1024 << -1 << 4 << "" << 0
                                      << "请求上传失败：HTTP 500 disk full"

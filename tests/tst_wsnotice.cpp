@@ -7,6 +7,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkInterface>
@@ -66,6 +67,8 @@ private slots:
     void oversizedMessageClosesOnlyItsSocket();
     void receivedTextIsLoggedEscapedAndCut();
     void resourcePageSendsAPick();
+    void modalReceiverOutlivesItsClosedPeer_data();
+    void modalReceiverOutlivesItsClosedPeer();
     void notReachableFromOtherAddresses();
 
 private:
@@ -278,6 +281,66 @@ void TestWSNotice::resourcePageSendsAPick()
     QCOMPARE(pick.value("lng").toDouble(), 116.397128);
     QCOMPARE(pick.value("city").toString(), QStringLiteral("北京市"));
     QCOMPARE(pick.value("street").toString(), QStringLiteral("He said \"hi\" \\ ok \u0007"));
+}
+
+void TestWSNotice::modalReceiverOutlivesItsClosedPeer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("upload") << "upload";
+    QTest::newRow("update") << "update";
+    QTest::newRow("pick") << doubleEncoded({{"lng", 1.5}, {"lat", 2.5}});
+}
+
+// The main window answers "upload" with a file chooser: a receiver that runs
+// a modal loop while the peer closes at once, and the listener goes on.
+void TestWSNotice::modalReceiverOutlivesItsClosedPeer()
+{
+    QFETCH(QString, text);
+    WSNotice* notice = WSNotice::instance();
+    notice->start();
+    const int before = settledCount();
+    bool peerGoneWhileOpen = false;
+    bool answered = false;
+    const auto openModal = [&] {
+        QDialog chooser;
+        QElapsedTimer open;
+        open.start();
+        // Cancelled once the closed peer's socket is gone, as a user would, a little later.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &chooser, [&] {
+            if (notice->clientCount() == before && !peerGoneWhileOpen) {
+                peerGoneWhileOpen = true;
+                open.restart();
+            }
+            if ((peerGoneWhileOpen && open.elapsed() > 300) || open.elapsed() > 5000)
+                chooser.reject();
+        });
+        poll.start(20);
+        chooser.exec();
+        answered = true;
+    };
+    const QList<QMetaObject::Connection> receivers{
+        connect(notice, &WSNotice::uploadSig, this, openModal),
+        connect(notice, &WSNotice::updateSig, this, openModal),
+        connect(notice, &WSNotice::gpsChangedSig, this, openModal)};
+
+    auto client = connectClient();
+    QVERIFY(client);
+    QVERIFY(waitFor([&] { return notice->clientCount() == before + 1; }, 3000));
+    client->sendTextMessage(text);
+    client->flush();
+    client->close();
+    const bool done = waitFor([&] { return answered; }, 10000);
+    for (const QMetaObject::Connection& c : receivers)
+        disconnect(c);
+    QVERIFY(done);
+    QVERIFY(peerGoneWhileOpen);
+
+    auto next = connectClient();
+    QVERIFY(next);
+    QSignalSpy updates(notice, &WSNotice::updateSig);
+    next->sendTextMessage(QStringLiteral("update"));
+    QVERIFY(updates.wait(3000));
 }
 
 void TestWSNotice::notReachableFromOtherAddresses()

@@ -14,6 +14,9 @@
 
 namespace {
 
+// 1 TiB a file, far past any upload; the byte count of it fits a qint64.
+constexpr qint64 maxSizeLimitMegabytes = qint64(1) << 20;
+
 bool isInteger(const QJsonValue& value)
 {
     return value.isDouble() && std::floor(value.toDouble()) == value.toDouble() &&
@@ -36,7 +39,16 @@ bool requestUploadToken(std::mutex* mutex, const QString& fileName, QString* tok
     const QJsonObject root = reply.object();
     *token = root.value(QStringLiteral("data")).toString();
     const QJsonValue limit = root.value(QStringLiteral("size_limit"));
-    *sizeLimit = limit.isDouble() ? static_cast<qint64>(limit.toDouble()) : 0;
+    *sizeLimit = 0;
+    if (limit.isDouble()) {
+        // In megabytes: checked before the conversion, and so that the byte count stays an integer.
+        const double megabytes = limit.toDouble();
+        if (megabytes >= 0 && megabytes <= double(maxSizeLimitMegabytes))
+            *sizeLimit = static_cast<qint64>(megabytes);
+        else
+            qDebug().noquote().nospace() << "GetUploadToken: refused a size_limit out of range: "
+                                         << QString::number(megabytes, 'g', 17) << '\n';
+    }
     return true;
 }
 

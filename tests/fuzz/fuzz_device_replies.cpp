@@ -6,9 +6,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
+
+namespace {
+
+// Refused input is logged; the log of every run would only slow the harness.
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const auto previous = qInstallMessageHandler(quiet);
+    (void)previous;
     if (size < 1 || size > 1024 * 1024)
         return 0;
     const QByteArray body(reinterpret_cast<const char*>(data + 1), int(size - 1));

@@ -23,5 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)previous;
     WSNotice::instance()->processMessage(
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size)));
+    // The listener's signals go out once the handler has returned.
+    QCoreApplication::sendPostedEvents();
     return 0;
 }
