@@ -247,16 +247,16 @@ void TestTransfer::script(const QString& device, const QJsonArray& steps) const
 void TestTransfer::uploadKeyShape()
 {
     QSet<QString> taken;
-    const QRegularExpression shape(QStringLiteral("^report0\\d{3}\\.final\\.pdf$"));
+    const QRegularExpression shape(QStringLiteral("^report\\d{22}\\.final\\.pdf$"));
     QVERIFY(shape.match(uploadKey(QStringLiteral("/x/report.final.pdf"), &taken)).hasMatch());
-    QVERIFY(QRegularExpression(QStringLiteral("^README0\\d{3}\\.$"))
+    QVERIFY(QRegularExpression(QStringLiteral("^README\\d{22}\\.$"))
                 .match(uploadKey(QStringLiteral("/x/README"), &taken))
                 .hasMatch());
     // No folder, no separator, no control character survives; the length is bounded.
     const QString odd = uploadKey(QStringLiteral("/x/a\\b\x01"
                                                  "c.t\\xt"),
                                   &taken);
-    QVERIFY(QRegularExpression(QStringLiteral("^a_b_c0\\d{3}\\.t_xt$")).match(odd).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^a_b_c\\d{22}\\.t_xt$")).match(odd).hasMatch());
     QVERIFY(uploadKey(QStringLiteral("/x/") + QString(500, QLatin1Char('n')) + QStringLiteral(".bin"), &taken)
                 .size() < 140);
     // A thousand same-named files of one run all get their own key.
