@@ -5,6 +5,7 @@
 // and a new start, the destructor under a hanging task, awkward names, and
 // what the dialog shows (read back from rendered images, screenshots).
 #include "cloud/transfer/PMiniItem.h"
+#include "cloud/transfer/TransferRequests.h"
 #include "cloud/transfer/UploadDevs.h"
 #include "cloud/transfer/UploadDevsForm.h"
 #include "cloud/transfer/UploadKey.h"
@@ -12,6 +13,7 @@
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
+#include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/MyProcessBar.h"
@@ -67,6 +69,21 @@ QString logText()
 {
     QMutexLocker lock(&logMutex);
     return logLines.join(QLatin1Char('\n'));
+}
+
+// The process's peak resident size in KiB, and its reset to the present size.
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
+    return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QString sha256Of(const QString& path)
@@ -125,6 +142,8 @@ private slots:
     void progressRedrawThrottle();
     void onlyUploadReportsEach();
     void sizeLimitIsInclusive();
+    void storageAnswerIsBounded_data();
+    void storageAnswerIsBounded();
     void layoutLabelsAndColours();
     void buttonsPerStateAndHeights();
     void screenshotsOfARunWithAFailedPhone();
@@ -641,6 +660,70 @@ void TestTransfer::sizeLimitIsInclusive()
     QVERIFY2(seen.contains(QStringLiteral("上传成功")), qPrintable(seen));
     QCOMPARE(objects().size(), 1);
     QCOMPARE(objects()[0].toObject()["sha256"].toString(), sha256Of(exact));
+}
+
+void TestTransfer::storageAnswerIsBounded_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("fillBytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("error");
+    const qint64 huge = 96ll * 1024 * 1024;
+    const QString tooLarge = QStringLiteral("服务器回复过大（超过 16 MB），请求失败");
+    // A status of 200 with an answer past the cap is no success either.
+    QTest::newRow("declared length past the cap")
+        << 200 << QByteArray(R"({"key":"k","hash":"h","pad":")") << huge << false << tooLarge;
+    QTest::newRow("no declared length, past the cap") << 200 << QByteArray("x") << huge << true << tooLarge;
+    QTest::newRow("long error text under the cap")
+        << 403 << QByteArray(R"({"error":")") + QByteArray(100000, 'e') + QByteArray(R"("})") << qint64(0)
+        << false << QStringLiteral("HTTP 403 eeee");
+}
+
+void TestTransfer::storageAnswerIsBounded()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, fillBytes);
+    QFETCH(bool, chunked);
+    QFETCH(QString, error);
+    QJsonObject canned{{"path", storagePath}, {"status", status}, {"body", QString::fromLatin1(body)}};
+    if (fillBytes > 0) {
+        canned["fillBytes"] = fillBytes;
+        canned["chunked"] = chunked;
+    }
+    QVERIFY(sim.post(QStringLiteral("/sim/canned"), QJsonDocument(canned)).object().value("ok").toBool());
+    const QString path = makeFile("bounded/answer.bin", 1000);
+
+    // The answer is not held whole: the peak grows by the cap at most.
+    QVERIFY(resetPeakResident());
+    const qint64 before = peakResidentKb();
+    QString why;
+    QVERIFY(!putFileToCloudStorage(QStringLiteral("up-token"), QStringLiteral("answer.bin"), path, nullptr,
+                                   &why));
+    const qint64 grown = peakResidentKb() - before;
+    QVERIFY2(grown < 40 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(why.startsWith(error), qPrintable(why.left(200)));
+    QVERIFY2(why.size() < maxLoggedReplyChars + 100, qPrintable(QString::number(why.size())));
+    QStringList lines;
+    {
+        QMutexLocker lock(&logMutex);
+        lines = logLines.filter(QStringLiteral("upload file error."));
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].size() < maxLoggedReplyChars + 200, qPrintable(QString::number(lines[0].size())));
+
+    // Through the dialog: the user is told why, and the run ends with its failure.
+    const QString id = QStringLiteral("CP1006");
+    UploadDevs dlg(nullptr);
+    dlg.setType(0, {path}, id);
+    dlg.form()->pushButton->click();
+    QVERIFY(waitState(dlg, 4));
+    QVERIFY2(
+        waitFor([&] { return boxes->texts.join(';').contains(QStringLiteral("请求上传失败：") + error); },
+                5000),
+        qPrintable(boxes->texts.join(';').left(300)));
+    QCOMPARE(sim.requests(pushPath).size(), 0);
 }
 
 void TestTransfer::layoutLabelsAndColours()
