@@ -28,7 +28,9 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QJsonArray>
@@ -45,6 +47,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using Device::DeviceManager;
@@ -58,11 +61,15 @@ const QString taskPath = QStringLiteral("/api/upload/GetTaskInfo");
 
 QMutex logMutex;
 QStringList logLines;
+// The shares drawn ("Device: ID Total progress: N"), each with its time.
+QList<QPair<qint64, QString>> progressLines;
 
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     QMutexLocker lock(&logMutex);
     logLines.append(text);
+    if (text.startsWith(QLatin1String("Device:")))
+        progressLines.append({QDateTime::currentMSecsSinceEpoch(), text});
 }
 
 QString logText()
@@ -136,6 +143,8 @@ private slots:
     void statusTable();
     void continueResumesWithoutNewToken();
     void interruptWhilePolling();
+    void interruptOfManyPhonesEndsInterrupted();
+    void progressNeverRunsAhead();
     void closeThenNewStart();
     void destructorStopsAtOnce();
     void awkwardNames();
@@ -236,6 +245,7 @@ void TestTransfer::init()
     boxes->texts.clear();
     QMutexLocker lock(&logMutex);
     logLines.clear();
+    progressLines.clear();
 }
 
 QString TestTransfer::makeFile(const QString& relPath, int size)
@@ -526,6 +536,153 @@ void TestTransfer::interruptWhilePolling()
     QCOMPARE(sim.requests(taskPath).size(), polls);
 }
 
+void TestTransfer::interruptOfManyPhonesEndsInterrupted()
+{
+    // Every phone of the fixture polls when the interrupt comes, so that the
+    // jobs end together and their reports queue up behind the last one.
+    QStringList all;
+    for (const auto& device : DeviceManager::instance()->getDeviceList(0))
+        all << device->getId();
+    QCOMPARE(all.size(), 22);
+    for (const QString& id : all)
+        script(id, QJsonArray{5});
+    select(all);
+    UploadDevs dlg(nullptr);
+    dlg.setPollLimits(300, 600000);
+    const QStringList files{makeFile("many/a.bin", 10), makeFile("many/b.bin", 10)};
+    dlg.setType(0, files);
+    QCOMPARE(dlg.tileMap().size(), 22);
+    dlg.form()->pushButton->click();
+    QVERIFY(
+        waitFor([&] { return sim.get(QStringLiteral("/sim/transfer/tasks")).array().size() == 22; }, 30000));
+    dlg.form()->pushButton->click();
+    QCOMPARE(dlg.getWorkState(), 2);
+
+    // The GUI thread is busy (as on a loaded machine) until every job has
+    // ended, so that all their end reports wait in its queue at once.
+    const auto allEnded = [&] {
+        const QMap<QString, DeviceUploadState> records = dlg.recordsSnapshot();
+        return records.size() == 22 && std::none_of(records.cbegin(), records.cend(),
+                                                    [](const DeviceUploadState& r) { return r.state == 1; });
+    };
+    QElapsedTimer busy;
+    busy.start();
+    while (!allEnded() && busy.elapsed() < 20000)
+        QThread::msleep(10);
+    QVERIFY(allEnded());
+    // Every report drawn: the state is the interrupted one, and stays so.
+    QVERIFY(waitFor(
+        [&] {
+            const auto tiles = dlg.tileMap();
+            return std::all_of(tiles.cbegin(), tiles.cend(), [](const auto& t) { return t->state == 3; });
+        },
+        5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(dlg.getWorkState(), 3);
+    QCOMPARE(dlg.form()->pushButton->text(), QStringLiteral("全部重传"));
+    QCOMPARE(dlg.form()->btn_continue->text(), QStringLiteral("继续传输"));
+    // State 3 is not idle: a new transfer is refused.
+    QVERIFY(!dlg.isIdle());
+    dlg.setType(0, {makeFile("many/c.bin", 10)}, QStringLiteral("CP1001"));
+    QCOMPARE(dlg.currentFiles(), files);
+    QCOMPARE(dlg.tileMap().size(), 22);
+    select({});
+}
+
+void TestTransfer::progressNeverRunsAhead()
+{
+    const QStringList ids{"CX11", "CX12"};
+    select(ids);
+    const QStringList files{makeFile("ahead/a.bin", 10), makeFile("ahead/b.bin", 20),
+                            makeFile("ahead/c.bin", 30)};
+    UploadDevs dlg(nullptr);
+    dlg.setType(0, files);
+    QList<QPair<qint64, int>> bar;
+    connect(dlg.form()->progressBar, &QProgressBar::valueChanged, this, [&](int value) {
+        bar.append({QDateTime::currentMSecsSinceEpoch(), value});
+    });
+    // Whenever a task answers 7 the GUI thread is held back until the job has
+    // asked for its next file, so that the file's 100 of 100 is drawn only
+    // after the job has moved on, as on a busy machine.
+    int sevens = 0;
+    QTimer hold;
+    connect(&hold, &QTimer::timeout, this, [&] {
+        int seen = 0;
+        {
+            QMutexLocker lock(&logMutex);
+            seen = logLines.filter(QRegularExpression(QStringLiteral("^state: 7$"))).size();
+        }
+        if (seen == sevens)
+            return;
+        sevens = seen;
+        const int pushes = std::min<int>(ids.size() + sevens, ids.size() * files.size());
+        QElapsedTimer busy;
+        busy.start();
+        while (sim.requests(pushPath).size() < pushes && busy.elapsed() < 3000)
+            QThread::msleep(5);
+    });
+    hold.start(5);
+    dlg.form()->pushButton->click();
+    QVERIFY(waitState(dlg, 5, 60000));
+    hold.stop();
+    QCOMPARE(sevens, 6);
+
+    // The work done at a moment, from what simcloud had been asked by then:
+    // per task (script 5, 6, 7) its second query gives 50, its third 100.
+    QMap<QString, QString> deviceOf;
+    for (const auto& t : sim.get(QStringLiteral("/sim/transfer/tasks")).array())
+        deviceOf[t.toObject()["id"].toString()] = t.toObject()["device"].toString();
+    const QJsonArray polls = sim.requests(taskPath);
+    const auto workDone = [&](const QString& device, qint64 when) {
+        QMap<QString, int> queries;
+        for (const auto& r : polls) {
+            const QJsonObject o = r.toObject();
+            const QString task = o["params"].toObject()["taskID[]"].toArray().at(0).toString();
+            if (deviceOf.value(task) == device && static_cast<qint64>(o["time"].toDouble()) <= when)
+                ++queries[task];
+        }
+        double sum = 0;
+        for (int q : queries)
+            sum += q >= 3 ? 100 : q == 2 ? 50 : 0;
+        return sum / files.size();
+    };
+
+    QList<QPair<qint64, QString>> shown;
+    {
+        QMutexLocker lock(&logMutex);
+        shown = progressLines;
+    }
+    QMap<QString, double> last;
+    QStringList trail;
+    const QRegularExpression line(QStringLiteral("^Device: (\\S+) Total progress: ([\\d.]+)$"));
+    for (const auto& [when, text] : shown) {
+        const QRegularExpressionMatch m = line.match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        const QString device = m.captured(1);
+        const double share = m.captured(2).toDouble();
+        trail << device + QLatin1Char(':') + m.captured(2);
+        QVERIFY2(share >= last.value(device), qPrintable(trail.join(' ')));
+        QVERIFY2(share <= workDone(device, when) + 0.01, qPrintable(trail.join(' ')));
+        last[device] = share;
+    }
+    for (const QString& id : ids) {
+        QCOMPARE(last.value(id), 100.0);
+        QCOMPARE(dlg.tileMap().value(id)->progress, 100);
+    }
+    QStringList values;
+    for (const auto& [when, value] : bar)
+        values << QString::number(value);
+    int previous = 0;
+    for (const auto& [when, value] : bar) {
+        QVERIFY2(value >= previous, qPrintable(values.join(' ')));
+        QVERIFY2(value <= (workDone(ids[0], when) + workDone(ids[1], when)) / 2 + 0.01,
+                 qPrintable(values.join(' ')));
+        previous = value;
+    }
+    QCOMPARE(dlg.form()->progressBar->value(), 100);
+    select({});
+}
+
 void TestTransfer::closeThenNewStart()
 {
     script(QStringLiteral("CP1007"), QJsonArray{6});
@@ -584,7 +741,7 @@ void TestTransfer::awkwardNames()
     dlg.form()->pushButton->click();
     QVERIFY(waitState(dlg, 5));
     const QMap<QString, QString> keys = dlg.currentUploadKeys();
-    QVERIFY(QRegularExpression(QStringLiteral("^a&b\\+c%d e 中文_x0\\d{3}\\.tar\\.gz$"))
+    QVERIFY(QRegularExpression(QStringLiteral("^a&b\\+c%d e 中文_x\\d{22}\\.tar\\.gz$"))
                 .match(keys[paths[0]])
                 .hasMatch());
     QVERIFY(keys[paths[1]] != keys[paths[2]]);
