@@ -82,7 +82,7 @@ public slots:
     // The jobs' reports, carrying their pass: reports of an older pass or run
     // are dropped, the others go to the slots above. A progress report names
     // its file too and counts for that file alone: one that arrives after its
-    // job moved on to the next file is dropped (the done file counts whole).
+    // job moved on to the next file only draws (its done file counts whole).
     void onUploadProgress(QString dev, int file, qlonglong bytesSent, qlonglong bytesTotal, int pass);
     void onUploadStateChanged(QString dev, int state, int pass);
     // The storage job's end: outcome 0 no file, 1 some stored, 2 none stored.
