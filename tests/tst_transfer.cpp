@@ -2,8 +2,10 @@
 // the poll: bytes stored and received match by hash, the requests come in
 // order with polls a second apart, a table of task statuses and failures
 // gives the boxes, logs, tile and work states, continue / interrupt / close
-// and a new start, the destructor under a hanging task, awkward names, and
-// what the dialog shows (read back from rendered images, screenshots).
+// and a new start, the state after an interrupt of every phone, shares that
+// never run ahead of the work, an oversized storage answer, the destructor
+// under a hanging task, awkward names, and what the dialog shows (read back
+// from rendered images, screenshots).
 #include "cloud/transfer/PMiniItem.h"
 #include "cloud/transfer/TransferRequests.h"
 #include "cloud/transfer/UploadDevs.h"
