@@ -278,16 +278,16 @@ void TestTransfer::script(const QString& device, const QJsonArray& steps) const
 void TestTransfer::uploadKeyShape()
 {
     QSet<QString> taken;
-    const QRegularExpression shape(QStringLiteral("^report\\d{22}\\.final\\.pdf$"));
+    const QRegularExpression shape(QStringLiteral("^report\\d{30}\\.final\\.pdf$"));
     QVERIFY(shape.match(uploadKey(QStringLiteral("/x/report.final.pdf"), &taken)).hasMatch());
-    QVERIFY(QRegularExpression(QStringLiteral("^README\\d{22}\\.$"))
+    QVERIFY(QRegularExpression(QStringLiteral("^README\\d{30}\\.$"))
                 .match(uploadKey(QStringLiteral("/x/README"), &taken))
                 .hasMatch());
     // No folder, no separator, no control character survives; the length is bounded.
     const QString odd = uploadKey(QStringLiteral("/x/a\\b\x01"
                                                  "c.t\\xt"),
                                   &taken);
-    QVERIFY(QRegularExpression(QStringLiteral("^a_b_c\\d{22}\\.t_xt$")).match(odd).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^a_b_c\\d{30}\\.t_xt$")).match(odd).hasMatch());
     QVERIFY(uploadKey(QStringLiteral("/x/") + QString(500, QLatin1Char('n')) + QStringLiteral(".bin"), &taken)
                 .size() < 140);
     // A thousand same-named files of one run all get their own key.
@@ -743,7 +743,7 @@ void TestTransfer::awkwardNames()
     dlg.form()->pushButton->click();
     QVERIFY(waitState(dlg, 5));
     const QMap<QString, QString> keys = dlg.currentUploadKeys();
-    QVERIFY(QRegularExpression(QStringLiteral("^a&b\\+c%d e 中文_x\\d{22}\\.tar\\.gz$"))
+    QVERIFY(QRegularExpression(QStringLiteral("^a&b\\+c%d e 中文_x\\d{30}\\.tar\\.gz$"))
                 .match(keys[paths[0]])
                 .hasMatch());
     QVERIFY(keys[paths[1]] != keys[paths[2]]);

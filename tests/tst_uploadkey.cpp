@@ -47,9 +47,9 @@ void TestUploadKey::shape()
     QFETCH(QString, suffix);
     QSet<QString> taken;
     const QString key = uploadKey(path, &taken);
-    // Base name, the UTC second of the upload, eight random digits, ".", suffix.
+    // Base name, the UTC second of the upload, sixteen random digits, ".", suffix.
     const QRegularExpression shape(
-        QStringLiteral("^%1(\\d{14})\\d{8}\\.%2$")
+        QStringLiteral("^%1(\\d{14})\\d{16}\\.%2$")
             .arg(QRegularExpression::escape(base), QRegularExpression::escape(suffix)));
     const QRegularExpressionMatch match = shape.match(key);
     QVERIFY2(match.hasMatch(), qPrintable(key));

@@ -8,8 +8,10 @@ namespace {
 // Characters, not bytes; keeps the key well inside the storage's limit.
 constexpr int maxBaseLength = 80;
 constexpr int maxSuffixLength = 40;
-constexpr int randomDigits = 8;
-constexpr quint32 randomDigitsRange = 100000000;
+// Thousands of keys of one name in one second stay apart (a clash about
+// once in 10^9 such bursts).
+constexpr int randomDigits = 16;
+constexpr quint64 randomDigitsRange = 10000000000000000ULL;
 
 QString safeFileName(const QString& localPath)
 {
@@ -44,7 +46,8 @@ QString uploadKey(const QString& localPath, QSet<QString>* taken)
     // time does once a year) comes with random digits from the system's source.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
     for (;;) {
-        const quint32 digits = QRandomGenerator::system()->bounded(randomDigitsRange);
+        // The modulo's bias (below 1 in 1000) does not matter for uniqueness.
+        const quint64 digits = QRandomGenerator::system()->generate64() % randomDigitsRange;
         const QString key = base + stamp +
                             QStringLiteral("%1").arg(digits, randomDigits, 10, QLatin1Char('0')) +
                             QLatin1Char('.') + suffix;

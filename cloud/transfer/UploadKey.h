@@ -1,9 +1,9 @@
 #pragma once
 // The object name under which a local file is stored and which the phone
 // receives: the file's base name, the UTC time of the upload to the second,
-// eight random digits, "." and its complete suffix ("report.final.pdf" ->
-// "report2027010401120348213377.final.pdf"). Unique across runs and across
-// the machines of one account. Any thread.
+// sixteen random digits, "." and its complete suffix ("report.final.pdf" ->
+// "report202701040112034821337765090412.final.pdf"). Unique across runs and
+// across the machines of one account. Any thread.
 #include <QSet>
 #include <QString>
 
