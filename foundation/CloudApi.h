@@ -4,12 +4,13 @@
 // web-API mutex, so requests go out one at a time. On the GUI thread the
 // exchange runs on a helper thread while the GUI thread's events keep being
 // handled (runWhileEventsFlow).
+#include "platform/ReplyBounds.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <QString>
 
-#include <cstddef>
 #include <mutex>
 
 // POST (or GET when *methodOrMessage is "get") cloudApiBaseUrl() + path.
@@ -32,20 +33,10 @@ QByteArray buildFormBody(const QMap<QString, QString>& form);
 // The process-wide web-API mutex; created on first use, never destroyed.
 std::mutex* cloudApiMutex();
 
-// No reply of the service comes near this; a larger body is a failed request.
-constexpr int maxReplyBytes = 16 * 1024 * 1024;
-// How much of a reply text goes into a message or the log.
-constexpr int maxLoggedReplyChars = 2000;
-
-// The text cut to maxLoggedReplyChars, its whole size noted after the cut.
-QString clipReplyText(const QString& text);
-// The failure text of a reply above maxReplyBytes.
-QString replyTooLargeMessage();
-
-// libcurl write callback: appends to the QByteArray passed as user data; a
-// body that would pass maxReplyBytes ends the transfer (CURLE_WRITE_ERROR).
-std::size_t curlWriteToString(char* data, std::size_t size, std::size_t count, void* userData);
-
-// Prepares libcurl for use from several threads; called by every user of
-// libcurl before its first easy handle.
-void ensureCurlInitialised();
+// The reply bounds live beside the object-storage upload, which keeps to them too.
+using platform::clipReplyText;
+using platform::curlWriteToString;
+using platform::ensureCurlInitialised;
+using platform::maxLoggedReplyChars;
+using platform::maxReplyBytes;
+using platform::replyTooLargeMessage;

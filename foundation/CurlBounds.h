@@ -3,6 +3,8 @@
 // time-out its caller sets: a connect time-out, a low-speed abort (a transfer
 // that brings less than a byte a second for lowSpeedSeconds fails) and the
 // reply cap of maxReplyBytes. Any thread.
+#include "platform/ReplyBounds.h"
+
 #include <curl/curl.h>
 
 constexpr long connectTimeoutMs = 10000;
@@ -10,5 +12,4 @@ constexpr long lowSpeedSeconds = 20;
 
 void applyTransferBounds(CURL* curl);
 
-// True when a transfer failed because the reply passed maxReplyBytes.
-bool replyWasTooLarge(CURLcode result);
+using platform::replyWasTooLarge;

@@ -23,6 +23,21 @@ const int longestEntry = 64 * 1024;
 
 } // namespace
 
+QString asLogLines(const QString& entry)
+{
+    // Callers end their texts with a line break or not, some with two: the
+    // entry ends with exactly one, so the file holds one entry a line.
+    int end = entry.size();
+    while (end > 0 && (entry.at(end - 1) == QLatin1Char('\n') || entry.at(end - 1) == QLatin1Char('\r')))
+        --end;
+    QString lines = entry.left(end);
+    // Written as a text file of the original platform: every line break,
+    // LF or CR LF, goes out as one CR LF.
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return lines + QLatin1String("\r\n");
+}
+
 QString logLevelName(QtMsgType type)
 {
     switch (type) {
@@ -64,13 +79,11 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&
     const QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
                           QStringLiteral(" [") + logLevelName(type) + QStringLiteral("] ") +
                           maskSecrets(text);
-    // The file is written as a text file of the original platform: every
-    // line break goes out as CR LF.
     QString lines =
         entry.size() <= longestEntry
             ? entry
-            : entry.left(longestEntry) + QStringLiteral("… (%1 characters in all)\n").arg(entry.size());
-    lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            : entry.left(longestEntry) + QStringLiteral("… (%1 characters in all)").arg(entry.size());
+    lines = asLogLines(lines);
     QMutexLocker lock(&logFileMutex);
     QFile file(logFileName);
     if (!file.open(QIODevice::Append | QIODevice::Text))

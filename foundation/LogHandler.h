@@ -10,10 +10,14 @@
 // The level name an entry carries; empty for warnings, which are not written.
 QString logLevelName(QtMsgType type);
 
-// Appends "yyyy-MM-dd hh:mm:ss.zzz [Level] text" (no line break of its own;
-// each line break of the text is written as CR LF). Session tokens in the
-// text are masked.
+// Appends "yyyy-MM-dd hh:mm:ss.zzz [Level] text" as one entry ending with
+// exactly one CR LF, whatever line breaks the text ends with (asLogLines).
+// Session tokens in the text are masked.
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text);
+
+// The entry as written: trailing line breaks dropped, each line break
+// inside (LF or CR LF) made CR LF, and one CR LF at the end.
+QString asLogLines(const QString& entry);
 
 // The text as it goes into the log: any "token=" value and every session
 // token the process has held are masked.

@@ -27,9 +27,9 @@ struct StorageUploadOptions {
 };
 
 struct StorageUploadReply {
-    long status = 0; // HTTP status; 0 when no answer came
-    QByteArray body; // the storage's answer
-    QString error;   // transport or file error; empty when an answer came
+    long status = 0; // HTTP status; 0 when no whole answer came
+    QByteArray body; // the storage's answer, at most maxReplyBytes (ReplyBounds)
+    QString error;   // transport, file or size error; empty when an answer came whole
 };
 
 StorageUploadReply postStorageForm(const QString& token, const QString& key, const QString& localPath,

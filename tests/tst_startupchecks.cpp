@@ -35,6 +35,8 @@ private slots:
     void levelNames_data();
     void levelNames();
     void entriesAsLogged();
+    void entryLineEnds_data();
+    void entryLineEnds();
     void entriesFromManyThreadsStayWhole();
     void tokensAreMasked_data();
     void tokensAreMasked();
@@ -161,9 +163,9 @@ void TestStartupChecks::entriesAsLogged()
     qInstallMessageHandler(nullptr);
 
     const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
-    // Line breaks are written as CR LF.
+    // One entry a line, each line ending with CR LF.
     const QRegularExpression layout(QStringLiteral("^%1 \\[Debug\\] 第一行\\r\\n"
-                                                   "%1 \\[Info\\] no line break, "
+                                                   "%1 \\[Info\\] no line break, \\r\\n"
                                                    "%1 \\[Critical\\] critical\\r\\n$")
                                         .arg(stamp));
     const QString log = readLog();
@@ -172,6 +174,51 @@ void TestStartupChecks::entriesAsLogged()
     // The time stamp is the local time of the entry.
     const QDateTime written = QDateTime::fromString(log.left(23), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     QVERIFY(qAbs(written.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void TestStartupChecks::entryLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written"); // after "] "
+    QTest::newRow("nothing") << "closeEvent"
+                             << "closeEvent\r\n";
+    QTest::newRow("LF") << "a\n"
+                        << "a\r\n";
+    QTest::newRow("CR LF") << "a\r\n"
+                           << "a\r\n";
+    QTest::newRow("two LF") << "a\n\n"
+                            << "a\r\n";
+    QTest::newRow("CR LF twice") << "a\r\n\r\n"
+                                 << "a\r\n";
+    QTest::newRow("lone CR at the end") << "a\r"
+                                        << "a\r\n";
+    QTest::newRow("empty") << ""
+                           << "\r\n";
+    QTest::newRow("only a line break") << "\n"
+                                       << "\r\n";
+    QTest::newRow("breaks inside kept, each one CR LF") << "a\nb\r\nc\n"
+                                                        << "a\r\nb\r\nc\r\n";
+    QTest::newRow("trailing space kept") << "Sandboxing disabled by user. "
+                                         << "Sandboxing disabled by user. \r\n";
+}
+
+void TestStartupChecks::entryLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    qInstallMessageHandler(logMessageHandler);
+    qDebug().noquote().nospace() << text;
+    qDebug().noquote().nospace() << "next";
+    qInstallMessageHandler(nullptr);
+    const QString log = readLog();
+    // The entry, then the next one on a line of its own.
+    const int first = log.indexOf(QLatin1String("] ")) + 2;
+    const int second = log.indexOf(QLatin1String(" [Debug] next"));
+    QVERIFY2(first >= 2 && second > 0, qPrintable(log));
+    QCOMPARE(log.mid(first, second - 23 - first), written);
+    QVERIFY2(log.endsWith(QLatin1String("] next\r\n")), qPrintable(log));
+    QCOMPARE(log.count(QLatin1String("\r\n")), written.count(QLatin1String("\r\n")) + 1);
+    QVERIFY(!log.contains(QLatin1String("\r\r")));
 }
 
 void TestStartupChecks::entriesFromManyThreadsStayWhole()
@@ -236,6 +283,7 @@ void TestStartupChecks::longEntriesAreCut()
     const QString log = readLog();
     QVERIFY2(log.size() < 70 * 1024, qPrintable(QString::number(log.size())));
     QVERIFY2(log.endsWith(QStringLiteral("y… (1000040 characters in all)\r\n")), qPrintable(log.right(60)));
+    QCOMPARE(log.count(QLatin1String("\r\n")), 1);
 }
 
 void TestStartupChecks::everyHeldTokenIsMasked()

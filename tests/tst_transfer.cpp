@@ -2,9 +2,12 @@
 // the poll: bytes stored and received match by hash, the requests come in
 // order with polls a second apart, a table of task statuses and failures
 // gives the boxes, logs, tile and work states, continue / interrupt / close
-// and a new start, the destructor under a hanging task, awkward names, and
-// what the dialog shows (read back from rendered images, screenshots).
+// and a new start, the state after an interrupt of every phone, shares that
+// never run ahead of the work, an oversized storage answer, the destructor
+// under a hanging task, awkward names, and what the dialog shows (read back
+// from rendered images, screenshots).
 #include "cloud/transfer/PMiniItem.h"
+#include "cloud/transfer/TransferRequests.h"
 #include "cloud/transfer/UploadDevs.h"
 #include "cloud/transfer/UploadDevsForm.h"
 #include "cloud/transfer/UploadKey.h"
@@ -12,6 +15,7 @@
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
+#include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/MyProcessBar.h"
@@ -26,7 +30,9 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QJsonArray>
@@ -43,6 +49,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using Device::DeviceManager;
@@ -56,17 +63,36 @@ const QString taskPath = QStringLiteral("/api/upload/GetTaskInfo");
 
 QMutex logMutex;
 QStringList logLines;
+// The shares drawn ("Device: ID Total progress: N"), each with its time.
+QList<QPair<qint64, QString>> progressLines;
 
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     QMutexLocker lock(&logMutex);
     logLines.append(text);
+    if (text.startsWith(QLatin1String("Device:")))
+        progressLines.append({QDateTime::currentMSecsSinceEpoch(), text});
 }
 
 QString logText()
 {
     QMutexLocker lock(&logMutex);
     return logLines.join(QLatin1Char('\n'));
+}
+
+// The process's peak resident size in KiB, and its reset to the present size.
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
+    return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QString sha256Of(const QString& path)
@@ -119,12 +145,16 @@ private slots:
     void statusTable();
     void continueResumesWithoutNewToken();
     void interruptWhilePolling();
+    void interruptOfManyPhonesEndsInterrupted();
+    void progressNeverRunsAhead();
     void closeThenNewStart();
     void destructorStopsAtOnce();
     void awkwardNames();
     void progressRedrawThrottle();
     void onlyUploadReportsEach();
     void sizeLimitIsInclusive();
+    void storageAnswerIsBounded_data();
+    void storageAnswerIsBounded();
     void layoutLabelsAndColours();
     void buttonsPerStateAndHeights();
     void screenshotsOfARunWithAFailedPhone();
@@ -217,6 +247,7 @@ void TestTransfer::init()
     boxes->texts.clear();
     QMutexLocker lock(&logMutex);
     logLines.clear();
+    progressLines.clear();
 }
 
 QString TestTransfer::makeFile(const QString& relPath, int size)
@@ -247,16 +278,16 @@ void TestTransfer::script(const QString& device, const QJsonArray& steps) const
 void TestTransfer::uploadKeyShape()
 {
     QSet<QString> taken;
-    const QRegularExpression shape(QStringLiteral("^report0\\d{3}\\.final\\.pdf$"));
+    const QRegularExpression shape(QStringLiteral("^report\\d{30}\\.final\\.pdf$"));
     QVERIFY(shape.match(uploadKey(QStringLiteral("/x/report.final.pdf"), &taken)).hasMatch());
-    QVERIFY(QRegularExpression(QStringLiteral("^README0\\d{3}\\.$"))
+    QVERIFY(QRegularExpression(QStringLiteral("^README\\d{30}\\.$"))
                 .match(uploadKey(QStringLiteral("/x/README"), &taken))
                 .hasMatch());
     // No folder, no separator, no control character survives; the length is bounded.
     const QString odd = uploadKey(QStringLiteral("/x/a\\b\x01"
                                                  "c.t\\xt"),
                                   &taken);
-    QVERIFY(QRegularExpression(QStringLiteral("^a_b_c0\\d{3}\\.t_xt$")).match(odd).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^a_b_c\\d{30}\\.t_xt$")).match(odd).hasMatch());
     QVERIFY(uploadKey(QStringLiteral("/x/") + QString(500, QLatin1Char('n')) + QStringLiteral(".bin"), &taken)
                 .size() < 140);
     // A thousand same-named files of one run all get their own key.
@@ -512,6 +543,153 @@ void TestTransfer::interruptWhilePolling()
     QCOMPARE(sim.requests(taskPath).size(), polls);
 }
 
+void TestTransfer::interruptOfManyPhonesEndsInterrupted()
+{
+    // Every phone of the fixture polls when the interrupt comes, so that the
+    // jobs end together and their reports queue up behind the last one.
+    QStringList all;
+    for (const auto& device : DeviceManager::instance()->getDeviceList(0))
+        all << device->getId();
+    QCOMPARE(all.size(), 22);
+    for (const QString& id : all)
+        script(id, QJsonArray{5});
+    select(all);
+    UploadDevs dlg(nullptr);
+    dlg.setPollLimits(300, 600000);
+    const QStringList files{makeFile("many/a.bin", 10), makeFile("many/b.bin", 10)};
+    dlg.setType(0, files);
+    QCOMPARE(dlg.tileMap().size(), 22);
+    dlg.form()->pushButton->click();
+    QVERIFY(
+        waitFor([&] { return sim.get(QStringLiteral("/sim/transfer/tasks")).array().size() == 22; }, 30000));
+    dlg.form()->pushButton->click();
+    QCOMPARE(dlg.getWorkState(), 2);
+
+    // The GUI thread is busy (as on a loaded machine) until every job has
+    // ended, so that all their end reports wait in its queue at once.
+    const auto allEnded = [&] {
+        const QMap<QString, DeviceUploadState> records = dlg.recordsSnapshot();
+        return records.size() == 22 && std::none_of(records.cbegin(), records.cend(),
+                                                    [](const DeviceUploadState& r) { return r.state == 1; });
+    };
+    QElapsedTimer busy;
+    busy.start();
+    while (!allEnded() && busy.elapsed() < 20000)
+        QThread::msleep(10);
+    QVERIFY(allEnded());
+    // Every report drawn: the state is the interrupted one, and stays so.
+    QVERIFY(waitFor(
+        [&] {
+            const auto tiles = dlg.tileMap();
+            return std::all_of(tiles.cbegin(), tiles.cend(), [](const auto& t) { return t->state == 3; });
+        },
+        5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(dlg.getWorkState(), 3);
+    QCOMPARE(dlg.form()->pushButton->text(), QStringLiteral("全部重传"));
+    QCOMPARE(dlg.form()->btn_continue->text(), QStringLiteral("继续传输"));
+    // State 3 is not idle: a new transfer is refused.
+    QVERIFY(!dlg.isIdle());
+    dlg.setType(0, {makeFile("many/c.bin", 10)}, QStringLiteral("CP1001"));
+    QCOMPARE(dlg.currentFiles(), files);
+    QCOMPARE(dlg.tileMap().size(), 22);
+    select({});
+}
+
+void TestTransfer::progressNeverRunsAhead()
+{
+    const QStringList ids{"CX11", "CX12"};
+    select(ids);
+    const QStringList files{makeFile("ahead/a.bin", 10), makeFile("ahead/b.bin", 20),
+                            makeFile("ahead/c.bin", 30)};
+    UploadDevs dlg(nullptr);
+    dlg.setType(0, files);
+    QList<QPair<qint64, int>> bar;
+    connect(dlg.form()->progressBar, &QProgressBar::valueChanged, this, [&](int value) {
+        bar.append({QDateTime::currentMSecsSinceEpoch(), value});
+    });
+    // Whenever a task answers 7 the GUI thread is held back until the job has
+    // asked for its next file, so that the file's 100 of 100 is drawn only
+    // after the job has moved on, as on a busy machine.
+    int sevens = 0;
+    QTimer hold;
+    connect(&hold, &QTimer::timeout, this, [&] {
+        int seen = 0;
+        {
+            QMutexLocker lock(&logMutex);
+            seen = logLines.filter(QRegularExpression(QStringLiteral("^state: 7$"))).size();
+        }
+        if (seen == sevens)
+            return;
+        sevens = seen;
+        const int pushes = std::min<int>(ids.size() + sevens, ids.size() * files.size());
+        QElapsedTimer busy;
+        busy.start();
+        while (sim.requests(pushPath).size() < pushes && busy.elapsed() < 3000)
+            QThread::msleep(5);
+    });
+    hold.start(5);
+    dlg.form()->pushButton->click();
+    QVERIFY(waitState(dlg, 5, 60000));
+    hold.stop();
+    QCOMPARE(sevens, 6);
+
+    // The work done at a moment, from what simcloud had been asked by then:
+    // per task (script 5, 6, 7) its second query gives 50, its third 100.
+    QMap<QString, QString> deviceOf;
+    for (const auto& t : sim.get(QStringLiteral("/sim/transfer/tasks")).array())
+        deviceOf[t.toObject()["id"].toString()] = t.toObject()["device"].toString();
+    const QJsonArray polls = sim.requests(taskPath);
+    const auto workDone = [&](const QString& device, qint64 when) {
+        QMap<QString, int> queries;
+        for (const auto& r : polls) {
+            const QJsonObject o = r.toObject();
+            const QString task = o["params"].toObject()["taskID[]"].toArray().at(0).toString();
+            if (deviceOf.value(task) == device && static_cast<qint64>(o["time"].toDouble()) <= when)
+                ++queries[task];
+        }
+        double sum = 0;
+        for (int q : queries)
+            sum += q >= 3 ? 100 : q == 2 ? 50 : 0;
+        return sum / files.size();
+    };
+
+    QList<QPair<qint64, QString>> shown;
+    {
+        QMutexLocker lock(&logMutex);
+        shown = progressLines;
+    }
+    QMap<QString, double> last;
+    QStringList trail;
+    const QRegularExpression line(QStringLiteral("^Device: (\\S+) Total progress: ([\\d.]+)$"));
+    for (const auto& [when, text] : shown) {
+        const QRegularExpressionMatch m = line.match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        const QString device = m.captured(1);
+        const double share = m.captured(2).toDouble();
+        trail << device + QLatin1Char(':') + m.captured(2);
+        QVERIFY2(share >= last.value(device), qPrintable(trail.join(' ')));
+        QVERIFY2(share <= workDone(device, when) + 0.01, qPrintable(trail.join(' ')));
+        last[device] = share;
+    }
+    for (const QString& id : ids) {
+        QCOMPARE(last.value(id), 100.0);
+        QCOMPARE(dlg.tileMap().value(id)->progress, 100);
+    }
+    QStringList values;
+    for (const auto& [when, value] : bar)
+        values << QString::number(value);
+    int previous = 0;
+    for (const auto& [when, value] : bar) {
+        QVERIFY2(value >= previous, qPrintable(values.join(' ')));
+        QVERIFY2(value <= (workDone(ids[0], when) + workDone(ids[1], when)) / 2 + 0.01,
+                 qPrintable(values.join(' ')));
+        previous = value;
+    }
+    QCOMPARE(dlg.form()->progressBar->value(), 100);
+    select({});
+}
+
 void TestTransfer::closeThenNewStart()
 {
     script(QStringLiteral("CP1007"), QJsonArray{6});
@@ -570,7 +748,7 @@ void TestTransfer::awkwardNames()
     dlg.form()->pushButton->click();
     QVERIFY(waitState(dlg, 5));
     const QMap<QString, QString> keys = dlg.currentUploadKeys();
-    QVERIFY(QRegularExpression(QStringLiteral("^a&b\\+c%d e 中文_x0\\d{3}\\.tar\\.gz$"))
+    QVERIFY(QRegularExpression(QStringLiteral("^a&b\\+c%d e 中文_x\\d{30}\\.tar\\.gz$"))
                 .match(keys[paths[0]])
                 .hasMatch());
     QVERIFY(keys[paths[1]] != keys[paths[2]]);
@@ -646,6 +824,70 @@ void TestTransfer::sizeLimitIsInclusive()
     QVERIFY2(seen.contains(QStringLiteral("上传成功")), qPrintable(seen));
     QCOMPARE(objects().size(), 1);
     QCOMPARE(objects()[0].toObject()["sha256"].toString(), sha256Of(exact));
+}
+
+void TestTransfer::storageAnswerIsBounded_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("fillBytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("error");
+    const qint64 huge = 96ll * 1024 * 1024;
+    const QString tooLarge = QStringLiteral("服务器回复过大（超过 16 MB），请求失败");
+    // A status of 200 with an answer past the cap is no success either.
+    QTest::newRow("declared length past the cap")
+        << 200 << QByteArray(R"({"key":"k","hash":"h","pad":")") << huge << false << tooLarge;
+    QTest::newRow("no declared length, past the cap") << 200 << QByteArray("x") << huge << true << tooLarge;
+    QTest::newRow("long error text under the cap")
+        << 403 << QByteArray(R"({"error":")") + QByteArray(100000, 'e') + QByteArray(R"("})") << qint64(0)
+        << false << QStringLiteral("HTTP 403 eeee");
+}
+
+void TestTransfer::storageAnswerIsBounded()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, fillBytes);
+    QFETCH(bool, chunked);
+    QFETCH(QString, error);
+    QJsonObject canned{{"path", storagePath}, {"status", status}, {"body", QString::fromLatin1(body)}};
+    if (fillBytes > 0) {
+        canned["fillBytes"] = fillBytes;
+        canned["chunked"] = chunked;
+    }
+    QVERIFY(sim.post(QStringLiteral("/sim/canned"), QJsonDocument(canned)).object().value("ok").toBool());
+    const QString path = makeFile("bounded/answer.bin", 1000);
+
+    // The answer is not held whole: the peak grows by the cap at most.
+    QVERIFY(resetPeakResident());
+    const qint64 before = peakResidentKb();
+    QString why;
+    QVERIFY(!putFileToCloudStorage(QStringLiteral("up-token"), QStringLiteral("answer.bin"), path, nullptr,
+                                   &why));
+    const qint64 grown = peakResidentKb() - before;
+    QVERIFY2(grown < 40 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(why.startsWith(error), qPrintable(why.left(200)));
+    QVERIFY2(why.size() < maxLoggedReplyChars + 100, qPrintable(QString::number(why.size())));
+    QStringList lines;
+    {
+        QMutexLocker lock(&logMutex);
+        lines = logLines.filter(QStringLiteral("upload file error."));
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].size() < maxLoggedReplyChars + 200, qPrintable(QString::number(lines[0].size())));
+
+    // Through the dialog: the user is told why, and the run ends with its failure.
+    const QString id = QStringLiteral("CP1006");
+    UploadDevs dlg(nullptr);
+    dlg.setType(0, {path}, id);
+    dlg.form()->pushButton->click();
+    QVERIFY(waitState(dlg, 4));
+    QVERIFY2(
+        waitFor([&] { return boxes->texts.join(';').contains(QStringLiteral("请求上传失败：") + error); },
+                5000),
+        qPrintable(boxes->texts.join(';').left(300)));
+    QCOMPARE(sim.requests(pushPath).size(), 0);
 }
 
 void TestTransfer::layoutLabelsAndColours()

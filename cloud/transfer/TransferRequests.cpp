@@ -114,7 +114,7 @@ bool putFileToCloudStorage(const QString& token, const QString& key, const QStri
         const QString storageError =
             QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("error")).toString();
         why = QStringLiteral("HTTP %1").arg(reply.status) +
-              (storageError.isEmpty() ? QString() : QStringLiteral(" ") + storageError);
+              (storageError.isEmpty() ? QString() : QStringLiteral(" ") + clipReplyText(storageError));
     }
     qCritical().noquote().nospace() << "upload file error." << ' ' << key << ' ' << "code=" << reply.status
                                     << ' ' << why << '\n';

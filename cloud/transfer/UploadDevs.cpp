@@ -332,6 +332,11 @@ double UploadDevs::deviceShare(const DeviceUploadState& record)
 
 void UploadDevs::onUploadProgress(QString dev, qlonglong bytesSent, qlonglong bytesTotal)
 {
+    applyProgress(dev, -1, bytesSent, bytesTotal);
+}
+
+void UploadDevs::applyProgress(const QString& dev, int file, qlonglong bytesSent, qlonglong bytesTotal)
+{
     // A total of 0 or less gives no percentage.
     if (bytesTotal <= 0)
         return;
@@ -352,7 +357,13 @@ void UploadDevs::onUploadProgress(QString dev, qlonglong bytesSent, qlonglong by
         auto record = run->records.find(dev);
         if (record == run->records.end() || record->fileDone.empty())
             return;
-        record->curPercent = percent;
+        // A report queued while its job moved on is not the next file's share;
+        // its own file, done by now, counts whole. It still draws.
+        const bool stale =
+            file >= 0 && (file != record->curFile || static_cast<size_t>(file) >= record->fileDone.size() ||
+                          record->fileDone[file]);
+        if (!stale)
+            record->curPercent = percent;
         share = deviceShare(*record);
         if (clock->elapsed() < 200)
             return;
@@ -378,6 +389,8 @@ void UploadDevs::onUploadStateChanged(QString dev, int state)
         QMutexLocker lock(&recordsMutex);
         if (!run || run->jobsLeft.value(run->pass) > 0)
             return; // the state follows only once every job of the run has ended
+        if (run->settledPass == run->pass)
+            return; // the pass has ended and set the state once; later reports only draw
         allEnded = true;
         for (const DeviceUploadState& r : run->records) {
             if (r.state != 2 && r.state != 3)
@@ -385,6 +398,8 @@ void UploadDevs::onUploadStateChanged(QString dev, int state)
             if (r.state == 3)
                 anyFailed = true;
         }
+        if (allEnded)
+            run->settledPass = run->pass;
     }
     if (!allEnded)
         return;
@@ -396,10 +411,10 @@ void UploadDevs::onUploadStateChanged(QString dev, int state)
     setBtnText(next);
 }
 
-void UploadDevs::onUploadProgress(QString dev, qlonglong bytesSent, qlonglong bytesTotal, int pass)
+void UploadDevs::onUploadProgress(QString dev, int file, qlonglong bytesSent, qlonglong bytesTotal, int pass)
 {
     if (pass == currentPass)
-        onUploadProgress(dev, bytesSent, bytesTotal);
+        applyProgress(dev, file, bytesSent, bytesTotal);
 }
 
 void UploadDevs::onUploadStateChanged(QString dev, int state, int pass)

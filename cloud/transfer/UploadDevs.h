@@ -80,8 +80,10 @@ public slots:
     void showMsg(QString msg);
 
     // The jobs' reports, carrying their pass: reports of an older pass or run
-    // are dropped, the others go to the slots above.
-    void onUploadProgress(QString dev, qlonglong bytesSent, qlonglong bytesTotal, int pass);
+    // are dropped, the others go to the slots above. A progress report names
+    // its file too and counts for that file alone: one that arrives after its
+    // job moved on to the next file only draws (its done file counts whole).
+    void onUploadProgress(QString dev, int file, qlonglong bytesSent, qlonglong bytesTotal, int pass);
     void onUploadStateChanged(QString dev, int state, int pass);
     // The storage job's end: outcome 0 no file, 1 some stored, 2 none stored.
     void storagePhaseDone(int pass, int outcome);
@@ -99,6 +101,9 @@ private:
         QMap<QString, DeviceUploadState> records;
         int pass = 0;             // the pass whose jobs may write the records
         QHash<int, int> jobsLeft; // push jobs of each pass that have not ended
+        // The pass whose end has set the work state: reports still queued
+        // after it (every job's own end, a late start) leave the state alone.
+        int settledPass = 0;
     };
 
     // Pool jobs.
@@ -107,12 +112,14 @@ private:
     void cloudOnlyUploadJob(QStringList files);
     // Stores one file: token, size rule, upload; false with the box shown.
     bool storeFile(int index, const QString& path, const QString& key);
-    // Polls one push task; true when the file reached the phone.
-    bool pollTask(const QString& id, const QString& taskId, int pass);
+    // Polls the push task of one file; true when the file reached the phone.
+    bool pollTask(const QString& id, int file, const QString& taskId, int pass);
     // True while a job of that pass may go on with its next file.
     bool passActive(int pass);
     // Sleeps; false at once when the dialog is being destroyed.
     bool pause(int ms);
+    // Progress of one device's file (-1: whichever file it is pushing now).
+    void applyProgress(const QString& dev, int file, qlonglong bytesSent, qlonglong bytesTotal);
     // A device's share 0..100 of its run; caller holds recordsMutex.
     static double deviceShare(const DeviceUploadState& record);
     std::shared_ptr<Run> makeRun() const;

@@ -179,7 +179,7 @@ void UploadDevs::cloudOnlyUploadJob(QStringList files)
                                   Q_ARG(QString, QStringLiteral("上传成功")));
 }
 
-bool UploadDevs::pollTask(const QString& id, const QString& taskId, int pass)
+bool UploadDevs::pollTask(const QString& id, int file, const QString& taskId, int pass)
 {
     QElapsedTimer taskClock;
     taskClock.start();
@@ -215,10 +215,12 @@ bool UploadDevs::pollTask(const QString& id, const QString& taskId, int pass)
         qDebug().noquote() << "state:" << status;
         if (status == 6) {
             QMetaObject::invokeMethod(this, "onUploadProgress", Qt::QueuedConnection, Q_ARG(QString, id),
-                                      Q_ARG(qlonglong, 50), Q_ARG(qlonglong, 100), Q_ARG(int, pass));
+                                      Q_ARG(int, file), Q_ARG(qlonglong, 50), Q_ARG(qlonglong, 100),
+                                      Q_ARG(int, pass));
         } else if (status == 7) {
             QMetaObject::invokeMethod(this, "onUploadProgress", Qt::QueuedConnection, Q_ARG(QString, id),
-                                      Q_ARG(qlonglong, 100), Q_ARG(qlonglong, 100), Q_ARG(int, pass));
+                                      Q_ARG(int, file), Q_ARG(qlonglong, 100), Q_ARG(qlonglong, 100),
+                                      Q_ARG(int, pass));
             return true;
         } else if (status == 8) {
             qCritical().noquote() << "请求上传到手机失败" << message;
@@ -275,7 +277,7 @@ void UploadDevs::pushToDeviceJob(std::shared_ptr<Run> r, int pass, int index, bo
                 ok = false;
             } else {
                 qDebug().noquote() << "请求上传到手机成功" << text;
-                ok = pollTask(id, text, pass);
+                ok = pollTask(id, f, text, pass);
             }
         }
         if (!ok)

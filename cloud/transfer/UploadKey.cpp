@@ -1,6 +1,6 @@
 #include "cloud/transfer/UploadKey.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <QRandomGenerator>
 
 namespace {
@@ -8,6 +8,10 @@ namespace {
 // Characters, not bytes; keeps the key well inside the storage's limit.
 constexpr int maxBaseLength = 80;
 constexpr int maxSuffixLength = 40;
+// Thousands of keys of one name in one second stay apart (a clash about
+// once in 10^9 such bursts).
+constexpr int randomDigits = 16;
+constexpr quint64 randomDigitsRange = 10000000000000000ULL;
 
 QString safeFileName(const QString& localPath)
 {
@@ -36,10 +40,16 @@ QString uploadKey(const QString& localPath, QSet<QString>* taken)
     const int dot = name.indexOf(QLatin1Char('.'));
     const QString base = cut(dot < 0 ? name : name.left(dot), maxBaseLength);
     const QString suffix = cut(dot < 0 ? QString() : name.mid(dot + 1), maxSuffixLength);
-    // 0000 to 0999; after a clash the next free number is taken, so the loop ends.
-    const int first = static_cast<int>(QRandomGenerator::global()->bounded(1000));
-    for (int i = 0; i < 1000; ++i) {
-        const QString key = base + QStringLiteral("%1").arg((first + i) % 1000, 4, 10, QLatin1Char('0')) +
+    // The stored object outlives the run and is shared by every machine of
+    // the account: a key must not come again in another run or on another
+    // machine, so the second of the upload (UTC, which never repeats as local
+    // time does once a year) comes with random digits from the system's source.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
+    for (;;) {
+        // The modulo's bias (below 1 in 1000) does not matter for uniqueness.
+        const quint64 digits = QRandomGenerator::system()->generate64() % randomDigitsRange;
+        const QString key = base + stamp +
+                            QStringLiteral("%1").arg(digits, randomDigits, 10, QLatin1Char('0')) +
                             QLatin1Char('.') + suffix;
         if (!taken || !taken->contains(key)) {
             if (taken)
@@ -47,8 +57,4 @@ QString uploadKey(const QString& localPath, QSet<QString>* taken)
             return key;
         }
     }
-    // A thousand keys of one name in one run: more digits.
-    const QString key = base + QString::number(1000 + taken->size()) + QLatin1Char('.') + suffix;
-    taken->insert(key);
-    return key;
 }

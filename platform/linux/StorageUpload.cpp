@@ -1,11 +1,11 @@
 #include "platform/StorageUpload.h"
 
+#include "platform/ReplyBounds.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <curl/curl.h>
-
-#include <mutex>
 
 namespace platform {
 
@@ -18,9 +18,7 @@ struct Transfer {
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    const std::size_t bytes = size * count;
-    static_cast<Transfer*>(user)->body->append(data, static_cast<int>(bytes));
-    return bytes;
+    return curlWriteToString(data, size, count, static_cast<Transfer*>(user)->body);
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
@@ -38,8 +36,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_
 StorageUploadReply postStorageForm(const QString& token, const QString& key, const QString& localPath,
                                    const StorageUploadOptions& options)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    ensureCurlInitialised();
 
     StorageUploadReply reply;
     const QFileInfo info(localPath);
@@ -85,6 +82,8 @@ StorageUploadReply postStorageForm(const QString& token, const QString& key, con
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    // The storage's answer is held in memory: the web API's cap holds here too.
+    capReplySize(curl);
     // Time-outs must not raise signals in a program with many threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // No "Expect: 100-continue" round trip before the body.
@@ -95,8 +94,12 @@ StorageUploadReply postStorageForm(const QString& token, const QString& key, con
         code = curl_easy_perform(curl);
     if (code == CURLE_OK)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    else if (replyWasTooLarge(code))
+        reply.error = replyTooLargeMessage();
     else
         reply.error = QString::fromUtf8(curl_easy_strerror(code));
+    if (!reply.error.isEmpty())
+        reply.body.clear(); // a part of an answer is no answer
     curl_slist_free_all(headers);
     curl_mime_free(form);
     curl_easy_cleanup(curl);
