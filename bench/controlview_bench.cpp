@@ -10,6 +10,7 @@
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SettingKeys.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
@@ -151,7 +152,7 @@ void BM_SyncedKey(benchmark::State& state)
     take(bench->ids.first());
     QTest::qWait(500);
     QSettings set(QStringLiteral("set.ini"), QSettings::IniFormat);
-    set.setValue(QStringLiteral("same_key"), phones > 1);
+    set.setValue(QString::fromLatin1(SettingKeys::same_key), phones > 1);
     set.sync();
     std::vector<std::shared_ptr<Phone>> targets;
     bench->view->targetPhones(ControlWindowQOpenGL::KeyTargets, targets);

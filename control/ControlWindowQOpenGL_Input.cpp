@@ -3,6 +3,7 @@
 #include "control/ControlWindowQOpenGL.h"
 
 #include "foundation/BoolOption.h"
+#include "foundation/SettingKeys.h"
 #include "phoneview/input/ControlKeyTables.h"
 #include "phoneview/input/KeyTables.h"
 #include "phoneview/tile/Phone.h"
@@ -132,7 +133,7 @@ void ControlWindowQOpenGL::mouseReleaseEvent(QMouseEvent* event)
 // One press or release at the last point, to every mouse target.
 void ControlWindowQOpenGL::sendMouseButton(quint32 type, int button, Qt::MouseButtons held)
 {
-    const QPointF at = normalise(lastPoint, readBoolOption(QStringLiteral("same_mouse")));
+    const QPointF at = normalise(lastPoint, readBoolOption(SettingKeys::same_mouse));
     if (!button)
         return;
     std::vector<std::shared_ptr<Phone>> targets;
