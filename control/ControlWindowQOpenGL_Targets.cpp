@@ -1,10 +1,7 @@
 // Whom one action goes to. The only place that asks the device registry.
 #include "control/ControlWindowQOpenGL.h"
 
-#include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
-#include "foundation/BoolOption.h"
-#include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
 
 void ControlWindowQOpenGL::targetPhones(int kind, std::vector<std::shared_ptr<Phone>>& out)
@@ -13,22 +10,12 @@ void ControlWindowQOpenGL::targetPhones(int kind, std::vector<std::shared_ptr<Ph
     if (!controlPhone)
         return;
     out.push_back(controlPhone);
-    const bool sync = kind == MouseTargets ? readBoolOption(QStringLiteral("same_mouse"))
-                                           : readBoolOption(QStringLiteral("same_key"));
-    if (!sync)
-        return;
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
         return;
-    const QString controlledId = controlPhone->getId();
-    const QList<QSharedPointer<Device::DevicePhone>> devices = registry->getDeviceList(3, QString());
-    for (const QSharedPointer<Device::DevicePhone>& device : devices) {
-        const QSharedPointer<PListItem> row = device->getListItem();
-        if (!row || !row->isChecked())
-            continue;
-        if (device->getId() == controlledId || device->isOffline())
-            continue;
-        if (std::shared_ptr<Phone> phone = registry->getPhone(device->getId()))
-            out.push_back(std::move(phone));
-    }
+    const Device::InputKind input =
+        kind == MouseTargets ? Device::InputKind::Pointer : Device::InputKind::Keys;
+    const std::vector<std::shared_ptr<Phone>> others =
+        registry->tilesOf(registry->inputTargets(controlPhone->getId(), input, Device::Controlled::LeftOut));
+    out.insert(out.end(), others.begin(), others.end());
 }
