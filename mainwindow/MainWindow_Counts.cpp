@@ -167,7 +167,7 @@ void MainWindow::NotSelectAll()
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
         return;
-    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(0, QString())) {
+    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(FilterAll)) {
         const QSharedPointer<PListItem> row = device->getListItem();
         if (row && row->isVisible())
             row->pSetSelected(false);

@@ -387,7 +387,7 @@ void TestContactStrip::statusCountersFilterBothViews()
 
     const auto visibleRows = [registry] {
         QStringList ids;
-        for (const QSharedPointer<Device::DevicePhone>& d : registry->getDeviceList(0, QString()))
+        for (const QSharedPointer<Device::DevicePhone>& d : registry->getDeviceList(FilterAll))
             if (d->getListItem() && d->getListItem()->isVisible())
                 ids << d->getId();
         ids.sort();
@@ -395,7 +395,7 @@ void TestContactStrip::statusCountersFilterBothViews()
     };
     const auto visibleTiles = [registry] {
         QStringList ids;
-        for (const QSharedPointer<Device::DevicePhone>& d : registry->getDeviceList(0, QString()))
+        for (const QSharedPointer<Device::DevicePhone>& d : registry->getDeviceList(FilterAll))
             if (d->getPhone() && d->getPhone()->isVisible())
                 ids << d->getId();
         ids.sort();

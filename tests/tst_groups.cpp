@@ -255,7 +255,7 @@ void TestGroups::selectIndexOf(const QString& name)
 QStringList TestGroups::visibleRowIds() const
 {
     QStringList ids;
-    for (const auto& device : Device::DeviceManager::instance()->getDeviceList(0, QString())) {
+    for (const auto& device : Device::DeviceManager::instance()->getDeviceList(FilterAll)) {
         const QSharedPointer<PListItem> row = device->getListItem();
         if (row && row->isVisible())
             ids << device->getId();
@@ -679,7 +679,8 @@ void TestGroups::refusedRename()
     QCOMPARE(combo()->currentIndex(), index);
     QCOMPARE(fileBytes(), file);
     QVERIFY(sim.requests(QStringLiteral("/api/user/UpdateConfig")).isEmpty());
-    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(4, QStringLiteral("测试组")).size(), 2);
+    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(FilterGroup, QStringLiteral("测试组")).size(),
+             2);
     combo()->setCurrentIndex(0);
 }
 
@@ -695,8 +696,10 @@ void TestGroups::renameGroup()
         requestBodies(sim, QStringLiteral("/api/user/UpdateGroup")),
         QStringList{"token=" + encoded(sessionToken.get()) + "&groupID=102&newName=" + encoded("测试二组")});
     QCOMPARE(combo()->itemText(index), QStringLiteral("测试二组(2)"));
-    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(4, QStringLiteral("测试二组")).size(), 2);
-    QVERIFY(Device::DeviceManager::instance()->getDeviceList(4, QStringLiteral("测试组")).isEmpty());
+    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(FilterGroup, QStringLiteral("测试二组")).size(),
+             2);
+    QVERIFY(
+        Device::DeviceManager::instance()->getDeviceList(FilterGroup, QStringLiteral("测试组")).isEmpty());
     bool found = false;
     for (const FileGroup& g : fileGroups())
         found = found || (g.id == 102 && g.name == QStringLiteral("测试二组"));
@@ -803,7 +806,8 @@ void TestGroups::refusedDeleteKeepsEverything()
     QCOMPARE(entries(), before);
     QCOMPARE(combo()->currentIndex(), index);
     QCOMPARE(fileBytes(), file);
-    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(4, QStringLiteral("工作室A")).size(), 3);
+    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(FilterGroup, QStringLiteral("工作室A")).size(),
+             3);
     QVERIFY(!keyFree(QStringLiteral("Ctrl+Shift+W")));
     combo()->setCurrentIndex(0);
 }
@@ -820,7 +824,8 @@ void TestGroups::deleteGroupKeepsLaterKeys()
     QCOMPARE(combo()->currentIndex(), 0);
     QCOMPARE(combo()->findData(101), -1);
     QTRY_COMPARE(combo()->itemText(1), QStringLiteral("未分组(6)"));
-    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(4, QStringLiteral("noGroup")).size(), 6);
+    QCOMPARE(Device::DeviceManager::instance()->getDeviceList(FilterGroup, QStringLiteral("noGroup")).size(),
+             6);
     for (const FileGroup& g : fileGroups())
         QVERIFY(g.id != 101);
     QCOMPARE(sim.requests(QStringLiteral("/api/user/UpdateConfig")).size(), 1);

@@ -257,7 +257,7 @@ void TestServicePages::renewalTakesTheSelectedRows()
 {
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     QVERIFY(registry);
-    QTRY_VERIFY_WITH_TIMEOUT(registry->getDeviceList(0).size() >= 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(registry->getDeviceList(FilterAll).size() >= 3, 20000);
     // No selected row: nothing opens, whatever the id.
     QVERIFY(QMetaObject::invokeMethod(window, "showRenewal", Q_ARG(QString, QStringLiteral("CP1001"))));
     QVERIFY(nextVisit(2500).isEmpty());

@@ -190,7 +190,7 @@ void TestTransfer::initTestCase()
     QVERIFY(registry);
     ScanThread* poll = ScanThread::instance();
     poll->startOnce();
-    QVERIFY(waitFor([&] { return registry->getDeviceList(0).size() == 22; }, 20000));
+    QVERIFY(waitFor([&] { return registry->getDeviceList(FilterAll).size() == 22; }, 20000));
     boxes = std::make_unique<BoxWatcher>();
     qInstallMessageHandler(captureLog);
 }
@@ -234,7 +234,7 @@ QString TestTransfer::makeFile(const QString& relPath, int size)
 
 void TestTransfer::select(const QStringList& ids)
 {
-    for (const auto& device : DeviceManager::instance()->getDeviceList(0))
+    for (const auto& device : DeviceManager::instance()->getDeviceList(FilterAll))
         device->getListItem()->pSetSelected(ids.contains(device->getId()));
 }
 
@@ -646,7 +646,7 @@ void TestTransfer::sizeLimitIsInclusive()
 void TestTransfer::layoutLabelsAndColours()
 {
     QStringList all;
-    for (const auto& device : DeviceManager::instance()->getDeviceList(0))
+    for (const auto& device : DeviceManager::instance()->getDeviceList(FilterAll))
         all << device->getId();
     QCOMPARE(all.size(), 22);
     select(all);
@@ -661,7 +661,7 @@ void TestTransfer::layoutLabelsAndColours()
         QStringLiteral("<center><b><font size='5'>将向</font><font color='#328ff3' size='6'><b>22</b></font>"
                        "<font size='5'>台设备传输1个文件</font></b></center>"));
     const auto tiles = dlg.tileMap();
-    const auto byOrder = DeviceManager::instance()->getDeviceList(0);
+    const auto byOrder = DeviceManager::instance()->getDeviceList(FilterAll);
     for (int i = 0; i < byOrder.size(); ++i) {
         const auto tile = tiles.value(byOrder[i]->getId());
         const QPointF expected = i < 21 ? QPointF(5 + 35 * i, 5) : QPointF(5, 70);

@@ -86,8 +86,6 @@ public slots:
     QList<QSharedPointer<Device::DevicePhone>> getDeviceList(FilterType filt, QString str);
     QList<QSharedPointer<Device::DevicePhone>> getDeviceList(FilterType filt);
     QList<QSharedPointer<Device::DevicePhone>> getDeviceList();
-    // The same for callers that pass the filter as a plain number.
-    QList<QSharedPointer<Device::DevicePhone>> getDeviceList(int filt, QString str = QString());
     bool getDeviceById(QString deviceId, QSharedPointer<Device::DevicePhone>& out);
     // Who receives one input aimed at controlledId: the controlled device as
     // `place` says, then, when the kind's sync option is on, every other
