@@ -71,7 +71,8 @@ QString runScript(const QString& script)
             if (sate.isWaiting() != want)
                 return where + QString("gate answered %1").arg(!want);
         } else if ((m = QRegularExpression("^(shell|scrcpy|stop)([=!])(\\d)$").match(w)).hasMatch()) {
-            const bool taken = sate.reportStep(stepOf(m.captured(1)), m.captured(3).toInt());
+            const bool taken =
+                sate.reportStep(stepOf(m.captured(1)), DevicePhoneSate::StepResult(m.captured(3).toInt()));
             if (taken != (m.captured(2) == "="))
                 return where + (taken ? "result was taken" : "result was refused");
         } else if ((m = QRegularExpression("^(s|st|f)=(\\d+)$").match(w)).hasMatch()) {

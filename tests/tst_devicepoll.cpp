@@ -512,7 +512,7 @@ void TestDevicePoll::stepsThatChangeNothingCostNothing()
     last->DevState()->setOnoff(true);
     QTRY_VERIFY_WITH_TIMEOUT(last->DevState()->state() == int(Device::DevicePhoneSate::ShellStep), 40);
     for (const auto& device : waiting)
-        QCOMPARE(device->DevState()->step(), int(Device::DevicePhoneSate::InProgress));
+        QCOMPARE(device->DevState()->step(), Device::DevicePhoneSate::InProgress);
     waiting.append(last);
     for (const auto& device : waiting) {
         device->DevState()->setOnoff(false);
