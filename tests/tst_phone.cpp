@@ -265,7 +265,8 @@ void TestPhone::presetTable()
 {
     QFETCH(int, scale);
     QFETCH(QString, command);
-    QCOMPARE(Phone::streamPreset(scale), command);
+    const std::optional<StreamLevel> preset = Phone::streamPreset(scale);
+    QCOMPARE(preset ? preset->toCommand() : QString(), command);
 }
 
 void TestPhone::looks_data()

@@ -20,7 +20,7 @@
 namespace {
 
 // What the device asks for while a window shows the phone.
-const QString controlCommand = QStringLiteral("set:maxSize=1280,bit-rate=4096,fps=30");
+const StreamLevel controlLevel{1280, 4096, 30};
 
 } // namespace
 
@@ -94,7 +94,7 @@ QStringList GridDemo::addTiles(int count, bool animate)
         connect(tile.get(), &Phone::InControlChanged, this, [weak](bool inControl) {
             if (const std::shared_ptr<Phone> t = weak.lock()) {
                 if (inControl)
-                    t->msg_updateMaxSize(controlCommand);
+                    t->msg_updateMaxSize(controlLevel.toCommand());
             }
         });
         tile->creatCloudPhone(text);

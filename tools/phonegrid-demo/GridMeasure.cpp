@@ -145,7 +145,8 @@ GridFigures GridMeasure::frames(double seconds)
     f.tiles = tiles.size();
     f.inView = grid->getViewItemsCount();
     f.limiterMs = FpsDeal::instance()->interval();
-    f.preset = Phone::streamPreset(grid->tileScale());
+    if (const std::optional<StreamLevel> preset = Phone::streamPreset(grid->tileScale()))
+        f.preset = preset->toCommand();
     f.seconds = elapsed;
     qint64 encoded = 0;
     for (const QString& id : ids)
