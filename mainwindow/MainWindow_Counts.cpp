@@ -1,3 +1,5 @@
+// The device counts of the main window, the scan's end, the refresh of the
+// devices and the main window's notices.
 #include "mainwindow/MainWindow.h"
 
 #include "cloud/HttpServer.h"

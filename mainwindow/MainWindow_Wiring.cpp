@@ -1,3 +1,5 @@
+// The main window's wiring of the sync options, the grid's options, the main
+// control window and the floating tool bar.
 #include "mainwindow/MainWindow.h"
 
 #include "control/clipboard/Clips.h"

@@ -1,3 +1,4 @@
+// Handing the tile to a control window and back.
 #include "phoneview/tile/Phone.h"
 
 #include "control/ControlRender.h"
@@ -6,8 +7,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QTimer>
 #include <QtDebug>
-
-// ---- control hand-over
 
 void Phone::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {

@@ -1,3 +1,5 @@
+// The messages the tile sends its phone: keys, pointer, text, paste,
+// position, buttons, heartbeat and stream levels; and the video pause.
 #include "phoneview/tile/Phone.h"
 
 #include "phoneview/render/QYUVOpenGLWidget.h"
@@ -23,8 +25,6 @@ qint64 nowMs()
 }
 
 } // namespace
-
-// ---- messages to the phone
 
 bool Phone::guardDrops() const
 {

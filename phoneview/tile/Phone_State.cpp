@@ -1,3 +1,5 @@
+// The tile's online state, its visibility in the grid, and the local
+// connection this build lacks.
 #include "phoneview/tile/Phone.h"
 
 #include "control/ControlRender.h"

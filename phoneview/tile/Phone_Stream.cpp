@@ -1,3 +1,5 @@
+// The tile's cloud stream: making, starting, restarting and dropping it, and
+// the stream's reports.
 #include "phoneview/tile/Phone.h"
 
 #include "control/ControlRender.h"
@@ -7,8 +9,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
-
-// ---- the stream
 
 SWPhone* Phone::swPhone() const
 {
