@@ -7,6 +7,7 @@
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SessionGlobals.h"
 #include "tests/support/SimCloud.h"
+#include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -173,13 +174,7 @@ void TestGroupSync::cleanupTestCase()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    TestGroupSync test;
-    return QTest::qExec(&test, argc, argv);
+    return runWebEngineTest<TestGroupSync>(argc, argv);
 }
 
 #include "tst_groupsync.moc"

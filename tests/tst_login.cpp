@@ -9,6 +9,7 @@
 #include "foundation/SessionGlobals.h"
 #include "foundation/SessionToken.h"
 #include "tests/support/SimCloud.h"
+#include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -373,16 +374,11 @@ void TestLogin::echoedOldTokenIsMasked()
 
 int main(int argc, char** argv)
 {
-    // Each process keeps its web profile (cookies, caches) to itself.
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--refresh-child") == 0)
-        return refreshChild(QByteArray(argv[2]).toInt());
-    TestLogin test;
-    return QTest::qExec(&test, argc, argv);
+    return runWebEngineTest<TestLogin>(argc, argv, [](int n, char** args) -> std::optional<int> {
+        if (n == 3 && qstrcmp(args[1], "--refresh-child") == 0)
+            return refreshChild(QByteArray(args[2]).toInt());
+        return std::nullopt;
+    });
 }
 
 #include "tst_login.moc"

@@ -2,6 +2,7 @@
 // pages rely on, whatever the engine's defaults, and no context menu.
 #include "cloud/WebViewSetup.h"
 #include "foundation/GraphicsSetup.h"
+#include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -54,14 +55,7 @@ void TestWebViewSetup::noContextMenu()
 
 int main(int argc, char** argv)
 {
-    // The process keeps its web profile to itself.
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    TestWebViewSetup test;
-    return QTest::qExec(&test, argc, argv);
+    return runWebEngineTest<TestWebViewSetup>(argc, argv);
 }
 
 #include "tst_webviewsetup.moc"

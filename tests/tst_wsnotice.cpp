@@ -5,6 +5,7 @@
 #include "cloud/WSNotice.h"
 #include "foundation/GraphicsSetup.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -298,13 +299,7 @@ void TestWSNotice::notReachableFromOtherAddresses()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
-    configureGraphicsBeforeApplication();
-    QApplication app(argc, argv);
-    TestWSNotice test;
-    return QTest::qExec(&test, argc, argv);
+    return runWebEngineTest<TestWSNotice>(argc, argv);
 }
 
 #include "tst_wsnotice.moc"
