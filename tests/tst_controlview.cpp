@@ -17,7 +17,7 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
-#include "tests/support/DeviceRoad.h"
+#include "tests/support/ControlFixture.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -47,14 +47,6 @@ using Device::DevicePhone;
 
 namespace {
 
-void writeSyncOptions(bool sameMouse, bool sameKey)
-{
-    QSettings set(QStringLiteral("set.ini"), QSettings::IniFormat);
-    set.setValue(QStringLiteral("same_mouse"), sameMouse);
-    set.setValue(QStringLiteral("same_key"), sameKey);
-    set.sync();
-}
-
 AVFrame* yuvFrame(int width, int height, int shade)
 {
     AVFrame* frame = av_frame_alloc();
@@ -77,7 +69,7 @@ QImage solid(int w, int h, QColor colour)
 
 } // namespace
 
-class TestControlView : public QObject {
+class TestControlView : public QObject, ControlFixture {
     Q_OBJECT
 
 private slots:
@@ -112,68 +104,22 @@ private slots:
     void recordingHook();
 
 private:
-    QJsonArray events(const QString& id, const QString& type) const;
-    void clearEvents(const QString& id) const;
     QJsonObject phoneInfo(const QString& id) const;
-    QSharedPointer<DevicePhone> device(const QString& id) const;
     void take(const QString& id);
     QPoint viewPoint(double fx, double fy) const;
-    // Waits until the phone has logged n events of type and returns them.
-    QJsonArray waitEvents(const QString& id, const QString& type, int n, int timeoutMs = 5000) const;
     void sendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at);
     // Whether a logged touch lies at the fraction (fx, fy) of the picture, to its pixel.
     static bool touchAt(const QJsonObject& touch, double fx, double fy);
 
-    SimCloud sim;
-    QTemporaryDir workDir;
-    // The test's own run folder, which keeps the screenshots.
-    QString shotDir;
-    std::unique_ptr<PListView> list;
-    std::unique_ptr<PhonePanel> grid;
     std::unique_ptr<QWidget> window;
     ControlWindowQOpenGL* view = nullptr;
     // A tile without a stream, for the rules that need a phone but no peer.
     std::shared_ptr<Phone> bare;
 };
 
-QJsonArray TestControlView::events(const QString& id, const QString& type) const
-{
-    const QJsonArray all = sim.get(QStringLiteral("/sim/phones/%1/events?type=%2").arg(id, type)).array();
-    QJsonArray out;
-    // The tile's heartbeat is a key up without a code.
-    for (const QJsonValue& e : all)
-        if (!(e.toObject().value("type").toString() == "key" && e.toObject().value("code").toInt() == 0))
-            out.append(e);
-    return out;
-}
-
-void TestControlView::clearEvents(const QString& id) const
-{
-    sim.del(QStringLiteral("/sim/phones/%1/events").arg(id));
-}
-
 QJsonObject TestControlView::phoneInfo(const QString& id) const
 {
     return sim.get(QStringLiteral("/sim/phones/%1").arg(id)).object();
-}
-
-QJsonArray TestControlView::waitEvents(const QString& id, const QString& type, int n, int timeoutMs) const
-{
-    QJsonArray got;
-    waitFor(
-        [&] {
-            got = events(id, type);
-            return got.size() >= n;
-        },
-        timeoutMs);
-    return got;
-}
-
-QSharedPointer<DevicePhone> TestControlView::device(const QString& id) const
-{
-    QSharedPointer<DevicePhone> out;
-    DeviceManager::instance()->getDeviceById(id, out);
-    return out;
 }
 
 void TestControlView::take(const QString& id)
@@ -216,17 +162,8 @@ bool TestControlView::touchAt(const QJsonObject& touch, double fx, double fy)
 
 void TestControlView::initTestCase()
 {
-    QVERIFY(workDir.isValid());
-    shotDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QVERIFY(sim.start());
-    sessionToken.set(QStringLiteral("tok-demo-fixture"));
-    // CP1003 has no server token: its stream never starts, so it stays offline.
-    QVERIFY(sim.post(QStringLiteral("/sim/devices"),
-                     QJsonDocument(QJsonObject{{"id", "CP1003"}, {"serverToken", ""}}))
-                .object()
-                .value("ok")
-                .toBool());
+    const QString notStarted = startCloud();
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
 
     window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("control"));
@@ -237,16 +174,8 @@ void TestControlView::initTestCase()
     window->resize(405, 720);
     window->move(1400, 100);
 
-    list = std::make_unique<PListView>(nullptr);
-    grid = std::make_unique<PhonePanel>();
-    grid->mainRender = view;
-    grid->resize(1200, 900);
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    DeviceManager* registry = joinRegistry(list.get(), grid.get());
-    QVERIFY(registry);
     // Shown as tiles: CP1001 to CP1004; selected in the list: CP1002, CP1003 and CP1001.
-    const QString notShown = showControlPhones(registry);
+    const QString notShown = showPhones(view, QSize(1200, 900));
     QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
 
     bare = std::make_shared<Phone>(50, QStringLiteral("BARE"), QStringLiteral("a:b.c"), QString(),

@@ -24,7 +24,7 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
-#include "tests/support/DeviceRoad.h"
+#include "tests/support/ControlFixture.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
@@ -52,14 +52,6 @@ using Device::DeviceManager;
 using Device::DevicePhone;
 
 namespace {
-
-void writeSyncOptions(bool sameMouse, bool sameKey)
-{
-    QSettings set(QStringLiteral("set.ini"), QSettings::IniFormat);
-    set.setValue(QStringLiteral("same_mouse"), sameMouse);
-    set.setValue(QStringLiteral("same_key"), sameKey);
-    set.sync();
-}
 
 QImage solid(int w, int h)
 {
@@ -116,7 +108,7 @@ private:
 
 } // namespace
 
-class TestControlWindow : public QObject {
+class TestControlWindow : public QObject, ControlFixture {
     Q_OBJECT
 
 private slots:
@@ -153,56 +145,17 @@ private slots:
     void pasteWindowBeside();
 
 private:
-    QJsonArray events(const QString& id, const QString& type) const;
-    void clearEvents(const QString& id) const { sim.del(QStringLiteral("/sim/phones/%1/events").arg(id)); }
-    QJsonArray waitEvents(const QString& id, const QString& type, int n, int timeoutMs = 5000) const;
-    QSharedPointer<DevicePhone> device(const QString& id) const;
     void take(const QString& id);
     QJsonArray serviceActions(const QString& id) const;
     // A per-phone window with frames of the given size fed in, without a phone.
     ControlWindowDialog* sizedWindow(QSize frame, bool input, int preset);
 
-    SimCloud sim;
-    QTemporaryDir workDir;
-    QString shotDir;
-    std::unique_ptr<PListView> list;
-    std::unique_ptr<PhonePanel> grid;
     ControlWindowDialog* dialog = nullptr;
 };
-
-QJsonArray TestControlWindow::events(const QString& id, const QString& type) const
-{
-    const QJsonArray all = sim.get(QStringLiteral("/sim/phones/%1/events?type=%2").arg(id, type)).array();
-    QJsonArray out;
-    // The tile's heartbeat is a key up without a code.
-    for (const QJsonValue& e : all)
-        if (!(e.toObject().value("type").toString() == "key" && e.toObject().value("code").toInt() == 0))
-            out.append(e);
-    return out;
-}
-
-QJsonArray TestControlWindow::waitEvents(const QString& id, const QString& type, int n, int timeoutMs) const
-{
-    QJsonArray got;
-    waitFor(
-        [&] {
-            got = events(id, type);
-            return got.size() >= n;
-        },
-        timeoutMs);
-    return got;
-}
 
 QJsonArray TestControlWindow::serviceActions(const QString& id) const
 {
     return events(id, QStringLiteral("service"));
-}
-
-QSharedPointer<DevicePhone> TestControlWindow::device(const QString& id) const
-{
-    QSharedPointer<DevicePhone> out;
-    DeviceManager::instance()->getDeviceById(id, out);
-    return out;
 }
 
 void TestControlWindow::take(const QString& id)
@@ -220,31 +173,15 @@ void TestControlWindow::take(const QString& id)
 
 void TestControlWindow::initTestCase()
 {
-    QVERIFY(workDir.isValid());
-    shotDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QVERIFY(sim.start());
-    sessionToken.set(QStringLiteral("tok-demo-fixture"));
-    QVERIFY(sim.post(QStringLiteral("/sim/devices"),
-                     QJsonDocument(QJsonObject{{"id", "CP1003"}, {"serverToken", ""}}))
-                .object()
-                .value("ok")
-                .toBool());
+    const QString notStarted = startCloud();
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
     QDir().mkpath(QStringLiteral("shots"));
     ed_jpg.set(QDir(QStringLiteral("shots")).absolutePath());
 
-    list = std::make_unique<PListView>(nullptr);
-    grid = std::make_unique<PhonePanel>();
     dialog = new ControlWindowDialog(nullptr, false);
-    grid->mainRender = dialog->getControlRender();
-    grid->resize(1000, 800);
-    grid->move(0, 0);
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-    DeviceManager* registry = joinRegistry(list.get(), grid.get());
-    QVERIFY(registry);
     // Tiles: CP1001 to CP1004; selected: CP1001 to CP1003 (CP1003 offline).
-    const QString notShown = showControlPhones(registry);
+    const QPoint topLeft(0, 0);
+    const QString notShown = showPhones(dialog->getControlRender(), QSize(1000, 800), &topLeft);
     QVERIFY2(notShown.isEmpty(), qPrintable(notShown));
 }
 
