@@ -4,7 +4,7 @@
 // GUI-thread CPU time per drawn frame); and a key press in the view to its
 // arrival at 1, 8 and 32 synced phones (the phones' own receive times).
 // Needs a display (Xvfb). BENCH_SECONDS sets the measuring time of a frame case.
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "device/DevicePhone.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"

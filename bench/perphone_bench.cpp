@@ -5,7 +5,7 @@
 // how often the views paint and are composed per picture they take.
 // Needs a display (Xvfb, 1920 x 1080). BENCH_SECONDS sets the measuring time
 // (default 30). The main window binds the client's fixed ports.
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "device/DevicePhone.h"

@@ -4,8 +4,8 @@
 // targets, the wheel swipe; and the view's own rules as tables: geometry, key
 // tables, size store, frame cap and rate, control signals, screenshot and
 // recording names.
-#include "control/ControlWindowQOpenGL.h"
-#include "control/Mp4Recorder.h"
+#include "control/view/ControlWindowQOpenGL.h"
+#include "control/view/Mp4Recorder.h"
 #include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
 #include "foundation/Options.h"

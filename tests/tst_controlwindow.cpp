@@ -4,9 +4,9 @@
 // operations and the screenshot poll with every outcome, the app operations,
 // the sizes and the layout switch, the per-phone window, and the paste window
 // beside it.
-#include "control/ControlWindowQOpenGL.h"
 #include "control/clipboard/Clips.h"
 #include "control/panels/MoreButtons.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/MyButton.h"
 #include "control/window/MyCheckBox.h"

@@ -8,7 +8,7 @@
 #include "cloud/transfer/PMiniItem.h"
 #include "cloud/transfer/UploadDevs.h"
 #include "cloud/transfer/UploadDevsForm.h"
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/ControlWindowDialog.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/Options.h"

@@ -6,9 +6,9 @@
 // keyboard switch is on, the paste window beside the window that asked last,
 // and the close that gives the tile its own stream back. One main window per
 // process: the registry, the device thread and the poll join the first only.
-#include "control/ControlWindowQOpenGL.h"
 #include "control/clipboard/Clips.h"
 #include "control/panels/MoreButtons.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/MyButton.h"
 #include "control/window/MyCheckBox.h"

@@ -1,7 +1,7 @@
 // The MP4 recorder's files as ffprobe reads them: codec, format, size, rate,
 // frame count, duration and key-frame spacing; an empty recording; repeated
 // close; refused paths and sizes; a frame of the wrong size left out.
-#include "control/Mp4Recorder.h"
+#include "control/view/Mp4Recorder.h"
 
 #include <QDir>
 #include <QFile>

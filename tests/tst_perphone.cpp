@@ -6,8 +6,8 @@
 // main window's close. The window is never destroyed: its destructor ends the
 // process.
 #include "control/ControlRender.h"
-#include "control/ControlWindowQOpenGL.h"
 #include "control/clipboard/Clips.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "device/DevicePhone.h"

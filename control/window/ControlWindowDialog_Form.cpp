@@ -2,11 +2,11 @@
 // side panels' placement and the previous/next phone move.
 #include "control/window/ControlWindowDialog.h"
 
-#include "control/ControlWindowQOpenGL.h"
 #include "control/panels/AppList.h"
 #include "control/panels/GPSFrom.h"
 #include "control/panels/MoreButtons.h"
 #include "control/panels/ShortMsg.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/MyButton.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "device/DevicePhone.h"

@@ -3,8 +3,8 @@
 #include "control/window/ControlWindowDialog.h"
 
 #include "cloud/DeviceActions.h"
-#include "control/ControlWindowQOpenGL.h"
 #include "control/panels/GPSFrom.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/MyTextEdit.h"
 #include "control/window/NewPhoneDlg.h"
 #include "control/window/Ui_ControlWindow.h"

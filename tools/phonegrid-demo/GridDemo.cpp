@@ -1,6 +1,6 @@
 #include "tools/phonegrid-demo/GridDemo.h"
 
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "foundation/Options.h"
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"

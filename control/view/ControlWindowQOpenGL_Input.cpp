@@ -1,6 +1,6 @@
 // The view's input handlers: keys, mouse buttons and moves, the context menu's
 // back action, the input method and the paste shortcut.
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 
 #include "foundation/BoolOption.h"
 #include "foundation/SettingKeys.h"

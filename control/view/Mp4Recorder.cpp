@@ -1,4 +1,4 @@
-#include "control/Mp4Recorder.h"
+#include "control/view/Mp4Recorder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

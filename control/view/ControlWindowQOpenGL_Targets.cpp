@@ -1,5 +1,5 @@
 // Whom one action goes to. The only place that asks the device registry.
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 
 #include "device/registry/DeviceManager.h"
 #include "phoneview/tile/Phone.h"

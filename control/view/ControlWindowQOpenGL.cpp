@@ -1,6 +1,6 @@
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 
-#include "control/Mp4Recorder.h"
+#include "control/view/Mp4Recorder.h"
 #include "foundation/Options.h"
 #include "phoneview/tile/Phone.h"
 

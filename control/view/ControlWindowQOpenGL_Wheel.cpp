@@ -2,7 +2,7 @@
 // global pool. The pool task holds the swipe state and weak phones only, and
 // hands each phone call to the GUI thread, so a view or tile that goes away
 // mid-swipe is never touched.
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 
 #include "phoneview/tile/Phone.h"
 
