@@ -4,9 +4,9 @@
 // in. Windows made here are never destroyed: the destructor ends the process.
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
-#include "control/ControlRender.h"
 #include "control/clipboard/ClipMonitor.h"
 #include "control/clipboard/Clips.h"
+#include "control/render/ControlRender.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/MyCheckBox.h"
 #include "control/window/Ui_ControlWindow.h"

@@ -5,8 +5,8 @@
 // switched with windows open, a window whose phone left the service, and the
 // main window's close. The window is never destroyed: its destructor ends the
 // process.
-#include "control/ControlRender.h"
 #include "control/clipboard/Clips.h"
+#include "control/render/ControlRender.h"
 #include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/Ui_ControlWindow.h"

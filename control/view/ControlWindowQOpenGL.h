@@ -12,7 +12,7 @@
 // pendingMutex guards pendingFrames; the swipe's own state (with its mutex)
 // is shared with running swipes so that it outlives the view. The view owns
 // its recorder and its frame references; the controlled phone is shared.
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // Handing the tile to a control window and back.
 #include "phoneview/tile/Phone.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/stream/SWPhone.h"
 
 #include <QGraphicsSceneMouseEvent>

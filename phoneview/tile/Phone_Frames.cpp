@@ -2,7 +2,7 @@
 // rotated as the phone is.
 #include "phoneview/tile/Phone.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/render/FrameRotator.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"

@@ -2,7 +2,7 @@
 // connection this build lacks.
 #include "phoneview/tile/Phone.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QClipboard>
