@@ -15,7 +15,7 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "mainwindow/MainWindow.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,8 +16,8 @@
 #include "mainwindow/MainWindow.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/SimClient.h"
+#include "simcloud/client/WaitFor.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
 
 #include <benchmark/benchmark.h>

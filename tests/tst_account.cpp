@@ -6,7 +6,7 @@
 #include "foundation/CloudApi.h"
 #include "foundation/HttpTransport.h"
 #include "foundation/SessionGlobals.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "control/panels/AppListLoadJob.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/widgets/MyMessageBox.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QAction>
 #include <QApplication>

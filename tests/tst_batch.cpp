@@ -24,8 +24,8 @@
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/ModalWatch.h"
-#include "tests/support/SimCloud.h"
 
 #include <QApplication>
 #include <QCheckBox>

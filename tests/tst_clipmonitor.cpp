@@ -5,8 +5,8 @@
 // log holds the copied texts' lengths, never the texts.
 #include "control/clipboard/ClipMonitor.h"
 #include "foundation/LogHandler.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/OwnDisplay.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "cloud/GroupSync.h"
 #include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>

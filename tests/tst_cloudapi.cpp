@@ -2,7 +2,7 @@
 // success rules, the GET form, transport failures and serialisation.
 #include "foundation/CloudApi.h"
 #include "foundation/SessionGlobals.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QJsonObject>
 #include <QtTest>

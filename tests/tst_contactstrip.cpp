@@ -22,9 +22,9 @@
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
-#include "tests/support/SimCloud.h"
 
 #include <QApplication>
 #include <QCheckBox>

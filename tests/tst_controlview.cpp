@@ -17,10 +17,10 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/ControlFixture.h"
 #include "tests/support/OwnDisplay.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "control/sdl/ControlWindowSdl.h"
 #include "foundation/OptionsFile.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>

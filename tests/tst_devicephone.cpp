@@ -9,7 +9,7 @@
 #include "foundation/Options.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QDir>
 #include <QGraphicsScene>

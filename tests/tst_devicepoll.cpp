@@ -9,7 +9,7 @@
 #include "device/registry/DeviceManager.h"
 #include "foundation/SessionGlobals.h"
 #include "phoneview/grid/PhonePanel.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QApplication>
 #include <QDateTime>

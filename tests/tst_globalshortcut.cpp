@@ -2,8 +2,8 @@
 // XTest (xdotool) activates once, a chord another X client holds does not
 // register, and destroying or re-keying a shortcut gives its grab back.
 #include "platform/QxtGlobalShortcut.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/OtherXClient.h"
-#include "tests/support/WaitFor.h"
 
 #include <QProcess>
 #include <QSignalSpy>

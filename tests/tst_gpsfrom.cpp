@@ -5,8 +5,8 @@
 // its limits, foreign origins, and the page reconnecting after a restart.
 #include "cloud/WSNotice.h"
 #include "control/panels/GPSFrom.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>

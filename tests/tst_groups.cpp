@@ -17,11 +17,11 @@
 #include "mainwindow/dialogs/GroupEdit.h"
 #include "phoneview/list/PListItem.h"
 #include "platform/QxtGlobalShortcut.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/MainWindowTest.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/OwnDisplay.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

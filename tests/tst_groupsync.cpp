@@ -6,7 +6,7 @@
 #include "cloud/Login.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/SessionGlobals.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // peers at once, silent and oversized peers, no socket left behind, loopback
 // only, and a taken port.
 #include "cloud/HttpServer.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QNetworkInterface>
 #include <QSignalSpy>

@@ -8,7 +8,7 @@
 #include "foundation/LogHandler.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SessionToken.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -31,11 +31,11 @@
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/tile/Phone.h"
 #include "platform/SingleInstance.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/MainRoad.h"
 #include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>

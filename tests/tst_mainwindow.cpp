@@ -24,9 +24,9 @@
 #include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/LoginPage.h"
 #include "tests/support/MainWindowTest.h"
-#include "tests/support/SimCloud.h"
 
 #include <QApplication>
 #include <QDesktopWidget>

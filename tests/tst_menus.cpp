@@ -14,8 +14,8 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/ModalWatch.h"
-#include "tests/support/SimCloud.h"
 
 #include <QApplication>
 #include <QCheckBox>

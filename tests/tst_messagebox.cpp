@@ -5,7 +5,7 @@
 // timers that run inside the box's own loop.
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/MyTitleBar.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // notice-probe as a separate program: both listeners come up on their fixed
 // ports, and each signal a local peer causes comes out as one line.
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QProcess>
 #include <QSignalSpy>

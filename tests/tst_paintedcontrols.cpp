@@ -3,7 +3,7 @@
 #include "foundation/widgets/ImageButton.h"
 #include "foundation/widgets/MyProcessBar.h"
 #include "foundation/widgets/SwitchButton.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // "全部分组" row, setSelectedText, the selection kept through a refill for
 // awkward names, the popup's height and the edit line's mouse rules.
 #include "foundation/widgets/PComboBox.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QCheckBox>
 #include <QDir>

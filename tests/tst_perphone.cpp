@@ -22,10 +22,10 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/MainWindowTest.h"
 #include "tests/support/OwnDisplay.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QLabel>

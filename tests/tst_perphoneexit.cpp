@@ -2,9 +2,9 @@
 // per-phone control windows open (a test build that opens them itself): the
 // main window's close closes every one of them, and the process ends with
 // status 0. Runs on its own display; the client has its own working folder.
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/OwnDisplay.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>

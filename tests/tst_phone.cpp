@@ -7,10 +7,10 @@
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/OwnDisplay.h"
 #include "tests/support/RecordingControlRender.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,8 +3,8 @@
 // the test's run folder for a person to look at; the simcloud it starts ends
 // with it, also when it is terminated or interrupted; and the same grid fed by
 // the device list, the registry and the poll, with the list beside it.
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/ProcessWatch.h"
-#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QFileInfo>

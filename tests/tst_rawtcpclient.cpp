@@ -3,7 +3,7 @@
 // sends and exact receives that need several system calls, time-outs, and
 // the calls without a socket.
 #include "cloud/RawTcpClient.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -15,7 +15,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/dialogs/OnlinContact.h"
 #include "phoneview/list/PListItem.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -7,8 +7,8 @@
 #include "foundation/settings/SettingForm.h"
 #include "foundation/widgets/TitleBar.h"
 #include "platform/QxtGlobalShortcut.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/OtherXClient.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>

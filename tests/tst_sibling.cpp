@@ -4,8 +4,8 @@
 // sibling's start with the token and its 3 s grace, "CLOSE" at the client's
 // exit, and a start with a stale token ending the running sibling first.
 #include "platform/ProcessList.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/ClientProcess.h"
-#include "tests/support/SimCloud.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

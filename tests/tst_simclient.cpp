@@ -1,7 +1,7 @@
 // A simcloud started through the shared client ends with the process that
 // started it, however that process ends.
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/ProcessWatch.h"
-#include "tests/support/WaitFor.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -19,8 +19,8 @@
 #include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "platform/CompanionProgram.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>

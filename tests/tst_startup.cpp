@@ -4,8 +4,8 @@
 // program-file checks with their message, and the end after a rejected login.
 // Each client runs from its own copy of the program in a temporary
 // application folder, with its own working folder.
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/ClientProcess.h"
-#include "tests/support/SimCloud.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,8 +4,8 @@
 // before a stream exists.
 #include "phoneview/stream/SWPView.h"
 #include "phoneview/stream/SWPhone.h"
+#include "simcloud/client/SimCloud.h"
 #include "swplay/SWErrors.h"
-#include "tests/support/SimCloud.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 // The streaming library: its wire format byte for byte, a real session with
 // simcloud's phones (login, frames, every input call, clipboard, drop and
 // reconnect), and peers that misbehave, played by a tiny server in the test.
+#include "simcloud/client/SimCloud.h"
 #include "swplay/Protocol.h"
 #include "swplay/SWDataSource.h"
 #include "swplay/SWDataSourceListener.h"
@@ -9,7 +10,6 @@
 #include "swplay/SWRuntime.h"
 #include "swplay/SpsParser.h"
 #include "swplay/VideoDisplayWinBase.h"
-#include "tests/support/SimCloud.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

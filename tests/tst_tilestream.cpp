@@ -8,10 +8,10 @@
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/Phone.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/ProcessWatch.h"
 #include "tests/support/RecordingControlRender.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -20,9 +20,9 @@
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/SharedControlPool.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/DeviceRoad.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -5,8 +5,8 @@
 // and the official site; the client ends with status 0 after a hand-over.
 #include "mainwindow/MainWindow.h"
 #include "platform/ProcessList.h"
+#include "simcloud/client/SimCloud.h"
 #include "tests/support/ClientProcess.h"
-#include "tests/support/SimCloud.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // caps on messages, the client list, and the log lines.
 #include "cloud/WSNotice.h"
 #include "foundation/GraphicsSetup.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 #include "foundation/SessionGlobals.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListView.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 #include "tests/support/DeviceRoad.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QJsonArray>

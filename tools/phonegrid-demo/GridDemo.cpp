@@ -5,7 +5,7 @@
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 
 #include <QCheckBox>

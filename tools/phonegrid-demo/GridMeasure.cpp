@@ -5,7 +5,7 @@
 #include "phoneview/input/KeyTables.h"
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
 

@@ -1,4 +1,4 @@
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

@@ -1,4 +1,4 @@
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QtGlobal>
 

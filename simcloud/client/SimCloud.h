@@ -2,7 +2,7 @@
 // Test fixture: runs simcloud on free loopback ports for the life of the
 // object (the shared SimClient) and points the client's deployment settings
 // at it (through the environment, which the client reads on first use).
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 class SimCloud : public SimClient {
 public:
