@@ -7,7 +7,7 @@
 #include "device/records/PItemData.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
-#include "support/RecordingPaintDevice.h"
+#include "tests/support/RecordingPaintDevice.h"
 
 #include <QApplication>
 #include <QDateTime>
