@@ -1,6 +1,7 @@
 // The option objects and "set.ini": defaults, loading of odd values, writes
 // that change nothing, and the small tile size.
 #include "foundation/Options.h"
+#include "foundation/SettingKeys.h"
 
 #include <QDir>
 #include <QSettings>
@@ -46,7 +47,7 @@ void TestOptions::defaultsWithoutFile_data()
     QTest::newRow("rb_main_float") << QVariant(rb_main_float.get()) << QVariant(true);
     QTest::newRow("ed_jpg") << QVariant(ed_jpg.get()) << QVariant(QString());
     QTest::newRow("ed_mp4") << QVariant(ed_mp4.get()) << QVariant(QString());
-    QTest::newRow("same_key") << QVariant(readBoolOption(QStringLiteral("same_key"))) << QVariant(false);
+    QTest::newRow("same_key") << QVariant(readBoolOption(SettingKeys::same_key)) << QVariant(false);
 }
 
 void TestOptions::defaultsWithoutFile()
@@ -116,9 +117,9 @@ void TestOptions::setWritesAtOnceAndAnnounces()
 
 void TestOptions::readBoolOptionSeesOtherWriters()
 {
-    QVERIFY(!readBoolOption(QStringLiteral("same_key")));
+    QVERIFY(!readBoolOption(SettingKeys::same_key));
     QSettings(QStringLiteral("set.ini"), QSettings::IniFormat).setValue(QStringLiteral("same_key"), true);
-    QVERIFY(readBoolOption(QStringLiteral("same_key")));
+    QVERIFY(readBoolOption(SettingKeys::same_key));
 }
 
 void TestOptions::smallTileRectScales_data()

@@ -3,6 +3,7 @@
 // failure when another client holds the key, pressed through xdotool), and
 // the folder buttons. Works in a temporary folder, so "set.ini" starts empty.
 #include "foundation/Options.h"
+#include "foundation/SettingKeys.h"
 #include "foundation/settings/Setting.h"
 #include "foundation/settings/SettingForm.h"
 #include "foundation/widgets/TitleBar.h"
@@ -264,9 +265,9 @@ void TestSetting::radioButtonsShareOneOption()
     QCOMPARE(stored(QStringLiteral("cb_directOp")).toString(), QStringLiteral("true"));
     dlg.setDirectOp(false);
     dlg.setSame(true);
-    QVERIFY(readBoolOption(QStringLiteral("same_key")) && readBoolOption(QStringLiteral("same_mouse")));
+    QVERIFY(readBoolOption(SettingKeys::same_key) && readBoolOption(SettingKeys::same_mouse));
     dlg.setSame(false);
-    QVERIFY(!readBoolOption(QStringLiteral("same_key")) && !readBoolOption(QStringLiteral("same_mouse")));
+    QVERIFY(!readBoolOption(SettingKeys::same_key) && !readBoolOption(SettingKeys::same_mouse));
 }
 
 void TestSetting::hiddenWidgets()
@@ -385,7 +386,7 @@ void TestSetting::syncHotKeyTogglesBoth()
     QTest::qWait(300);
     QCOMPARE(keySpy.count(), 2);
     QVERIFY(!dlg.same_key.get() && !dlg.same_mouse.get());
-    QVERIFY(!readBoolOption(QStringLiteral("same_mouse")));
+    QVERIFY(!readBoolOption(SettingKeys::same_mouse));
 
     // A new dialog registers the stored key at once.
     dlg.cancelHotKey();

@@ -15,6 +15,7 @@
 #include "foundation/IntOption.h"
 #include "foundation/Options.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SettingKeys.h"
 #include "foundation/settings/Setting.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/SwitchButton.h"
@@ -429,7 +430,7 @@ void TestMainWindow::syncSwitchesFollowEachOther()
     // One write per change: no loop between the sides.
     QCOMPARE(keyWrites.size(), key != keyBefore ? 1 : 0);
     QCOMPARE(mouseWrites.size(), mouse != mouseBefore ? 1 : 0);
-    QCOMPARE(readBoolOption(QStringLiteral("same_key")), key);
+    QCOMPARE(readBoolOption(SettingKeys::same_key), key);
 
     // The box turns both on, and both off.
     const bool target = !box->isChecked();
