@@ -1,4 +1,4 @@
-// Whom one action goes to. The only place that asks the device registry.
+// Whom one action goes to: the controlled tile, then the registry's input targets.
 #include "control/view/ControlWindowQOpenGL.h"
 
 #include "device/registry/DeviceManager.h"
