@@ -4,17 +4,18 @@
 // GUI-thread CPU time per drawn frame); and a key press in the view to its
 // arrival at 1, 8 and 32 synced phones (the phones' own receive times).
 // Needs a display (Xvfb). BENCH_SECONDS sets the measuring time of a frame case.
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "device/DevicePhone.h"
 #include "device/poll/MakeDevPhone.h"
 #include "device/poll/ScanThread.h"
 #include "device/registry/DeviceManager.h"
 #include "foundation/SessionGlobals.h"
+#include "foundation/SettingKeys.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,7 +152,7 @@ void BM_SyncedKey(benchmark::State& state)
     take(bench->ids.first());
     QTest::qWait(500);
     QSettings set(QStringLiteral("set.ini"), QSettings::IniFormat);
-    set.setValue(QStringLiteral("same_key"), phones > 1);
+    set.setValue(QString::fromLatin1(SettingKeys::same_key), phones > 1);
     set.sync();
     std::vector<std::shared_ptr<Phone>> targets;
     bench->view->targetPhones(ControlWindowQOpenGL::KeyTargets, targets);

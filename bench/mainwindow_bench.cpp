@@ -12,7 +12,7 @@
 #include "mainwindow/MainWindow.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/support/SimCloud.h"
+#include "simcloud/client/SimCloud.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +84,7 @@ QList<QSharedPointer<Device::DevicePhone>> devicesInOrder()
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
         return {};
-    auto devices = registry->getDeviceList(0, QString());
+    auto devices = registry->getDeviceList(FilterAll);
     std::sort(devices.begin(), devices.end(),
               [](const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); });
     return devices;

@@ -5,7 +5,7 @@
 // how often the views paint and are composed per picture they take.
 // Needs a display (Xvfb, 1920 x 1080). BENCH_SECONDS sets the measuring time
 // (default 30). The main window binds the client's fixed ports.
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "device/DevicePhone.h"
@@ -16,8 +16,8 @@
 #include "mainwindow/MainWindow.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/SimClient.h"
+#include "simcloud/client/WaitFor.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
 
 #include <benchmark/benchmark.h>

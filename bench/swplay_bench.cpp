@@ -31,6 +31,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "simcloud/client/SimClient.h"
 #include "swplay/FrameConverter.h"
 #include "swplay/H264Decoder.h"
 #include "swplay/Protocol.h"
@@ -39,7 +40,6 @@ extern "C" {
 #include "swplay/SWPlayer.h"
 #include "swplay/VideoDisplayWinBase.h"
 #include "swplay/VideoPipeline.h"
-#include "tests/simclient/SimClient.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

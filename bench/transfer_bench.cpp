@@ -4,7 +4,7 @@
 // Counters: MB/s (10^6 bytes), and for the client the growth of its peak
 // resident memory during the upload (the peak is reset before each run).
 #include "cloud/transfer/TransferRequests.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>

@@ -89,7 +89,7 @@ QSharedPointer<PListItem> DevicePhone::getListItem() const
 QString DevicePhone::getLastMaxCmd() const
 {
     QMutexLocker lock(&mutex);
-    return lastMaxCmd;
+    return lastLevel ? lastLevel->toCommand() : QString();
 }
 
 bool DevicePhone::isUsable() const

@@ -8,7 +8,7 @@
 // to its tile, the options and the state machine run; the registry's setters
 // and setFpsLevel run on the GUI thread; blocking work runs on the global
 // pool. `mutex` guards lastInfo, name, group, running, tokenFailed,
-// connections, phone, listItem, inControl, fpsLevel and lastMaxCmd; the plain
+// connections, phone, listItem, inControl, fpsLevel and lastLevel; the plain
 // properties are atomic. The device mutex and the state machine's mutex are
 // never held together, and no tile or row call is made with either held.
 // Tile methods run on the tile's thread; row methods on the row's thread.
@@ -18,6 +18,7 @@
 #include "device/records/DeviceState.h"
 #include "device/records/DeviceType.h"
 #include "device/records/UpdateDevInfo.h"
+#include "phoneview/stream/StreamLevel.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Phone;
 class PListItem;
@@ -137,14 +139,16 @@ public slots:
     void setKIVInput() {}
     void ControlChanged(bool control);
     QString getMaxCmd();
+    // The level of the option tables for the grid or, under control, the control window.
+    StreamLevel maxLevel();
     void updateMaxSize();
     void refreshScreen();
     void restartScShell();
 
 private:
     void connectSate();
-    // Hands command to the tile when it differs from the last one; false when nothing was sent.
-    bool sendMaxCmd(const QString& command);
+    // Hands the level to the tile when it differs from the last one; false when nothing was sent.
+    bool sendLevel(const StreamLevel& level);
     void markStartShell();
     // Runs call on the tile's thread (directly when already there); nothing without a tile.
     static void onTile(const std::shared_ptr<Phone>& tile, std::function<void(Phone&)> call);
@@ -186,7 +190,8 @@ private:
     // Shared with copies; kept alive by every holder so pool tasks never see it freed.
     std::shared_ptr<DevicePhoneSate> sateOwner;
     QPointer<DevicePhoneSate> sate;
-    QString lastMaxCmd;
+    // The last level handed to the tile (or recorded unsent); none yet.
+    std::optional<StreamLevel> lastLevel;
     QList<QMetaObject::Connection> connections;
 };
 

@@ -170,7 +170,7 @@ void DevicePhoneSate::countFailure(const QDateTime& now)
     lastFailure = now;
 }
 
-bool DevicePhoneSate::reportStep(Step which, pSateChrid result, const std::function<void()>& whileHeld)
+bool DevicePhoneSate::reportStep(Step which, StepResult result, const std::function<void()>& whileHeld)
 {
     QMutexLocker lock(&mutex);
     if (stepValue != InProgress)
@@ -212,7 +212,7 @@ void DevicePhoneSate::resetFailures()
 void DevicePhoneSate::setStateChrid(pSateChrid stateChrid)
 {
     QMutexLocker lock(&mutex);
-    stepValue = stateChrid;
+    stepValue = static_cast<StepResult>(stateChrid);
 }
 
 void DevicePhoneSate::setIsOffline(bool isOffline)
@@ -258,7 +258,7 @@ int DevicePhoneSate::state() const
     return stateValue;
 }
 
-pSateChrid DevicePhoneSate::step() const
+DevicePhoneSate::StepResult DevicePhoneSate::step() const
 {
     QMutexLocker lock(&mutex);
     return stepValue;

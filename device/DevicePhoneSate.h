@@ -15,7 +15,7 @@
 
 namespace Device {
 
-// Result of the current step: 0 not started, 1 in progress, 2 failed, 3 done.
+// A step result as a plain number, for the meta-object slot that takes one.
 using pSateChrid = int;
 
 class DevicePhoneSate : public QObject {
@@ -30,7 +30,8 @@ public:
         StopStep = 5,
         Stopped = 6
     };
-    enum StepResult : pSateChrid { NotStarted = 0, InProgress = 1, Failed = 2, Done = 3 };
+    // Result of the current step.
+    enum StepResult : int { NotStarted = 0, InProgress = 1, Failed = 2, Done = 3 };
     enum class Step { Shell, Scrcpy, Stop };
     using Clock = std::function<QDateTime()>;
 
@@ -47,7 +48,7 @@ public:
     // one in progress (a start step only while switched on), so a late answer
     // of an abandoned step changes nothing. whileHeld runs, with the mutex
     // held, only when the result is taken; it must not lock anything else.
-    bool reportStep(Step which, pSateChrid result, const std::function<void()>& whileHeld = {});
+    bool reportStep(Step which, StepResult result, const std::function<void()>& whileHeld = {});
 
     // Forces the state; only the device's unused shell-restart path asks for it.
     void setState(int state);
@@ -61,7 +62,7 @@ public:
     bool isOffline() const;
     qint64 expireTime() const;
     int state() const;
-    pSateChrid step() const;
+    StepResult step() const;
     int failCount() const;
     bool onoff() const;
 
@@ -96,7 +97,7 @@ private:
     bool onoffFlag = false;
     bool offline = true;
     int stateValue = Idle;
-    pSateChrid stepValue = NotStarted;
+    StepResult stepValue = NotStarted;
     QDateTime stepStart;
     QDateTime runningSince;
     QDateTime lastFailure;

@@ -14,16 +14,16 @@ namespace Device {
 
 namespace {
 
-struct Quality {
-    int maxSize;
-    int bitRate;
-};
-
 // Indexes outside a table take its nearest row.
 template <typename T, size_t N> const T& row(const T (&table)[N], int index)
 {
     return table[std::clamp(index, 0, int(N) - 1)];
 }
+
+struct Quality {
+    int maxSize;
+    int bitRate;
+};
 
 // Both bit-rate columns go out exactly as listed, whatever unit the phone reads.
 const Quality controlQuality[] = {{512, 1024}, {1024, 2048}, {1280, 2560}, {1920, 3840}};
@@ -31,42 +31,43 @@ const int controlFps[] = {15, 30, 50, 0};
 const Quality gridQuality[] = {{256, 2000000}, {512, 4000000}, {1024, 7000000}, {1280, 8000000}};
 const int gridFps[] = {4, 6, 10, 20};
 
-QString command(int maxSize, int bitRate, int fps)
-{
-    return QStringLiteral("set:maxSize=%1,bit-rate=%2,fps=%3").arg(maxSize).arg(bitRate).arg(fps);
-}
+// The fixed levels of the control window's frame-rate menu, by level 1 to 3.
+const StreamLevel fpsLevels[] = {{1280, 2560, 20}, {1280, 2560, 15}, {1024, 2048, 10}};
 
-struct Choice {
-    Quality quality;
-    int fps;
-};
-
-Choice choose(bool controlled)
+StreamLevel choose(bool controlled)
 {
-    if (controlled)
-        return {row(controlQuality, cBox_main_p_cloud.get()), row(controlFps, cBox_main_f_cloud.get())};
-    return {row(gridQuality, cBox_min_p_cloud.get()), row(gridFps, cBox_min_f_cloud.get())};
+    const Quality q =
+        controlled ? row(controlQuality, cBox_main_p_cloud.get()) : row(gridQuality, cBox_min_p_cloud.get());
+    const int fps =
+        controlled ? row(controlFps, cBox_main_f_cloud.get()) : row(gridFps, cBox_min_f_cloud.get());
+    return {q.maxSize, q.bitRate, fps};
 }
 
 } // namespace
 
-QString DevicePhone::getMaxCmd()
+StreamLevel DevicePhone::maxLevel()
 {
     QMutexLocker lock(&mutex);
     const bool controlled = inControl;
     lock.unlock();
-    const Choice c = choose(controlled);
-    return command(c.quality.maxSize, c.quality.bitRate, c.fps);
+    return choose(controlled);
 }
 
-bool DevicePhone::sendMaxCmd(const QString& cmd)
+QString DevicePhone::getMaxCmd()
+{
+    return maxLevel().toCommand();
+}
+
+bool DevicePhone::sendLevel(const StreamLevel& level)
 {
     QMutexLocker lock(&mutex);
-    if (cmd == lastMaxCmd || !phone)
+    if (lastLevel == level || !phone)
         return false;
-    lastMaxCmd = cmd;
+    lastLevel = level;
     const std::shared_ptr<Phone> tile = phone;
     lock.unlock();
+    // The tile's quality command takes the level as text.
+    const QString cmd = level.toCommand();
     onTile(tile, [cmd](Phone& t) { t.msg_updateMaxSize(cmd); });
     return true;
 }
@@ -75,26 +76,13 @@ void DevicePhone::updateMaxSize()
 {
     if (fpsLevel != 0)
         return;
-    sendMaxCmd(getMaxCmd());
+    sendLevel(maxLevel());
 }
 
 void DevicePhone::setFpsLevel(int level)
 {
     fpsLevel = level;
-    switch (level) {
-    case 1:
-        sendMaxCmd(command(1280, 2560, 20));
-        break;
-    case 2:
-        sendMaxCmd(command(1280, 2560, 15));
-        break;
-    case 3:
-        sendMaxCmd(command(1024, 2048, 10));
-        break;
-    default:
-        sendMaxCmd(getMaxCmd());
-        break;
-    }
+    sendLevel(level >= 1 && level <= 3 ? fpsLevels[level - 1] : maxLevel());
 }
 
 void DevicePhone::ControlChanged(bool control)
@@ -117,11 +105,11 @@ void DevicePhone::intChanged(int)
 
 void DevicePhone::refreshScreen()
 {
-    const QString cmd = getMaxCmd();
+    const StreamLevel level = maxLevel();
     QMutexLocker lock(&mutex);
-    // Recorded unsent, so the tile's own refresh is not followed by the same command.
+    // Recorded unsent, so the tile's own refresh is not followed by the same level.
     if (phone)
-        lastMaxCmd = cmd;
+        lastLevel = level;
 }
 
 QString DevicePhone::mkStartShellCmd() const
@@ -129,10 +117,10 @@ QString DevicePhone::mkStartShellCmd() const
     QMutexLocker lock(&mutex);
     const bool controlled = inControl;
     lock.unlock();
-    const Choice c = choose(controlled);
+    const StreamLevel c = choose(controlled);
     QString cmd = QStringLiteral("CLASSPATH=/data/local/tmp/scrcpy-server.jar app_process            / "
                                  "com.genymobile.scrcpy.Server 1.24");
-    cmd += QStringLiteral(" max_size=%1 bit_rate=%2").arg(c.quality.maxSize).arg(c.quality.bitRate);
+    cmd += QStringLiteral(" max_size=%1 bit_rate=%2").arg(c.maxSize).arg(c.bitRate);
     cmd += QStringLiteral(" log_level=info tunnel_forward=true");
     if (c.fps > 0)
         cmd += QStringLiteral(" max_fps=%1").arg(c.fps);

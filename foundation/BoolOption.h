@@ -29,3 +29,8 @@ private:
 
 // The boolean stored under key at this moment; false when absent.
 bool readBoolOption(const QString& key);
+// The same for a key of SettingKeys, so that no caller spells a key itself.
+inline bool readBoolOption(const char* key)
+{
+    return readBoolOption(QString::fromLatin1(key));
+}

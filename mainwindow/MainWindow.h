@@ -30,7 +30,6 @@ class StatNums;
 class FixSn;
 class HttpServer;
 class Clips;
-class ControlWindowDialog;
 class Login;
 class MainWindowForm;
 class OnlinContact;
@@ -230,7 +229,6 @@ private:
     void initFunctions();
     void toggleLeftPanel();
     void openInPageDialog(const QString& path, const QString& title);
-    // Takes pageDialog back from a control window it was lent to.
     // The grid and list check that nothing calls (MainWindow_Test.cpp).
     void runTestRoutine();
 

@@ -1,3 +1,5 @@
+// The device counts of the main window, the scan's end, the refresh of the
+// devices and the main window's notices.
 #include "mainwindow/MainWindow.h"
 
 #include "cloud/HttpServer.h"
@@ -168,7 +170,7 @@ void MainWindow::NotSelectAll()
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
         return;
-    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(0, QString())) {
+    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(FilterAll)) {
         const QSharedPointer<PListItem> row = device->getListItem();
         if (row && row->isVisible())
             row->pSetSelected(false);

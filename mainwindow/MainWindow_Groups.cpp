@@ -396,9 +396,9 @@ void MainWindow::refreshGroupCounts()
         return;
     for (int i = 1; i < ui->comboBox->count(); ++i) {
         const QString name = groupNameAt(i);
-        setGroupItemText(i, name, registry->getDeviceList(4, name).size());
+        setGroupItemText(i, name, registry->getDeviceList(FilterGroup, name).size());
     }
-    setGroupItemText(0, groupNameAt(0), registry->getDeviceList(0, QString()).size());
+    setGroupItemText(0, groupNameAt(0), registry->getDeviceList(FilterAll).size());
     copyCombox2m();
 }
 
@@ -415,7 +415,7 @@ void MainWindow::moveToGroup(QString groupName)
         }
     }
     QStringList ids;
-    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(3, QString()))
+    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(FilterSelectedVisible))
         ids << device->getId();
     QString message;
     if (cloudChangeDevicesGroup(QString::number(id), ids, message))
@@ -430,7 +430,7 @@ void MainWindow::clearGroup()
     if (!registry)
         return;
     QStringList ids;
-    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(3, QString()))
+    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(FilterSelectedVisible))
         ids << device->getId();
     QString message;
     if (cloudChangeDevicesGroup(QStringLiteral("0"), ids, message))

@@ -101,7 +101,7 @@ void MainWindow::showRenewal(QString id)
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
         return;
-    const auto selected = registry->getDeviceList(3, QString());
+    const auto selected = registry->getDeviceList(FilterSelectedVisible);
     if (selected.isEmpty())
         return;
     QString ids = id;

@@ -5,7 +5,7 @@
 // so every loop that may close or hide a window walks a copy of the table.
 #include "mainwindow/MainWindow.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "control/window/ControlWindowDialog.h"
 #include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"

@@ -1,3 +1,5 @@
+// The main window's wiring of the sync options, the grid's options, the main
+// control window and the floating tool bar.
 #include "mainwindow/MainWindow.h"
 
 #include "control/clipboard/Clips.h"
@@ -9,6 +11,7 @@
 #include "foundation/BoolOption.h"
 #include "foundation/IntOption.h"
 #include "foundation/Options.h"
+#include "foundation/SettingKeys.h"
 #include "foundation/settings/Setting.h"
 #include "foundation/widgets/SwitchButton.h"
 #include "foundation/widgets/TitleBar.h"
@@ -71,8 +74,8 @@ void MainWindow::connectGridOptions()
     panel->setTrans2(cb_trans2.get());
     panel->setDisplayInput(cb_displayInput.get());
     panel->setDiectOP(cb_directOp.get());
-    panel->setControlMouse(readBoolOption(QStringLiteral("same_mouse")));
-    panel->setControlKey(readBoolOption(QStringLiteral("same_key")));
+    panel->setControlMouse(readBoolOption(SettingKeys::same_mouse));
+    panel->setControlKey(readBoolOption(SettingKeys::same_key));
     connect(&cb_main_selected, &BoolOption::valueChanged, panel, &PhonePanel::setKeepSelected);
     connect(&cb_trans2, &BoolOption::valueChanged, panel, &PhonePanel::setTrans2);
     connect(&cb_displayInput, &BoolOption::valueChanged, panel, &PhonePanel::setDisplayInput);

@@ -268,127 +268,115 @@ int Session::connectSocket(std::string& message)
     return 0;
 }
 
-Session::Result Session::runConnection()
+void Session::beginConnection()
 {
-    Result res;
     rxLen_ = 0;
     videoWidth_ = videoHeight_ = 0;
     gotVideo_ = false;
-    {
-        std::lock_guard<std::mutex> lock(outMutex_);
-        out_.clear();
-        accepting_ = false;
-        abortCode_ = 0;
-        abortMessage_.clear();
-    }
-    res.code = connectSocket(res.message);
-    if (res.code) {
-        closeSocket();
-        return res;
-    }
-    Log::write(Log::Detail, "[%s] socket connected, logging in", config_.logName.c_str());
-    {
-        std::vector<uint8_t> login = proto::encode(login_());
-        std::lock_guard<std::mutex> lock(outMutex_);
-        out_.clear();
-        out_.append(login);
-    }
+    std::lock_guard<std::mutex> lock(outMutex_);
+    out_.clear();
+    accepting_ = false;
+    abortCode_ = 0;
+    abortMessage_.clear();
+}
 
+void Session::queueLogin()
+{
+    std::vector<uint8_t> login = proto::encode(login_());
+    std::lock_guard<std::mutex> lock(outMutex_);
+    out_.clear();
+    out_.append(login);
+}
+
+bool Session::takeAbort(int& code, std::string& message)
+{
+    std::lock_guard<std::mutex> lock(outMutex_);
+    if (!abortCode_)
+        return false;
+    code = abortCode_;
+    message = abortMessage_;
+    return true;
+}
+
+bool Session::haveOutput()
+{
+    std::lock_guard<std::mutex> lock(outMutex_);
+    return !out_.empty();
+}
+
+int Session::readOnce(Link& link, std::string& message)
+{
+    if (rx_.size() - rxLen_ < kReadChunk)
+        rx_.resize(rxLen_ + kReadChunk);
+    ssize_t r = ::recv(fd_, rx_.data() + rxLen_, rx_.size() - rxLen_, MSG_DONTWAIT);
+    if (r == 0) {
+        message = rxLen_ ? "connection closed in the middle of a message" : "connection closed by the phone";
+        return SW_DISC_CLOSED;
+    }
+    if (r < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return 0;
+        message = std::string("recv: ") + strerror(errno);
+        return errno == ECONNRESET ? SW_DISC_CLOSED : SW_DISC_IO;
+    }
+    rxLen_ += size_t(r);
+    const bool wasLoggedIn = link.loggedIn;
+    const uint64_t before = completed_;
+    const int code = handleMessages(link.loggedIn, message);
+    if (completed_ != before)
+        link.lastMessage = Clock::now();
+    if (link.loggedIn && !wasLoggedIn) {
+        link.loginTime = Clock::now();
+        link.picturesAtLogin = sink_ ? sink_->picturesSoFar() : -1;
+    }
+    return code;
+}
+
+int Session::serveLink(Link& link, std::string& message)
+{
     const auto loginDeadline = Clock::now() + std::chrono::milliseconds(config_.connectTimeoutMs);
-    // The idle time counts from the last whole message: bytes that never make
-    // one (a phone trickling a byte now and then) do not keep the link alive.
-    auto lastMessage = Clock::now();
-    auto loginTime = Clock::now();
-    long long picturesAtLogin = -1;
     auto nextPing = Clock::now() + std::chrono::milliseconds(kPingIntervalMs);
-    bool loggedInNow = false;
     int code = 0;
-    std::string message;
     while (!stopping_ && !code) {
-        {
-            std::lock_guard<std::mutex> lock(outMutex_);
-            if (abortCode_) {
-                code = abortCode_;
-                message = abortMessage_;
-                break;
-            }
-        }
-        auto deadline =
-            loggedInNow ? lastMessage + std::chrono::milliseconds(config_.idleTimeoutMs) : loginDeadline;
-        if (Clock::now() >= deadline) {
-            code = SW_DISC_TIMEOUT;
-            message = loggedInNow ? "nothing received from the phone" : "no login answer";
+        if (takeAbort(code, message))
             break;
+        auto deadline = link.loggedIn ? link.lastMessage + std::chrono::milliseconds(config_.idleTimeoutMs)
+                                      : loginDeadline;
+        if (Clock::now() >= deadline) {
+            message = link.loggedIn ? "nothing received from the phone" : "no login answer";
+            return SW_DISC_TIMEOUT;
         }
-        if (loggedInNow && Clock::now() >= nextPing) {
+        if (link.loggedIn && Clock::now() >= nextPing) {
             nextPing = Clock::now() + std::chrono::milliseconds(kPingIntervalMs);
             send(proto::encode(proto::PingMsg{nowUs()}));
         }
-        bool haveOut;
-        {
-            std::lock_guard<std::mutex> lock(outMutex_);
-            haveOut = !out_.empty();
-        }
-        int timeout = std::min(msUntil(deadline), loggedInNow ? msUntil(nextPing) : 60000);
+        const bool haveOut = haveOutput();
+        int timeout = std::min(msUntil(deadline), link.loggedIn ? msUntil(nextPing) : 60000);
         pollfd p[2] = {{fd_, short(POLLIN | (haveOut ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}};
         int n = poll(p, 2, std::max(timeout, 1));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            code = SW_DISC_IO;
             message = std::string("poll: ") + strerror(errno);
-            break;
+            return SW_DISC_IO;
         }
         if (p[1].revents)
             drainWake();
-        {
-            // An abort that came during the wait ends the link before another read.
-            std::lock_guard<std::mutex> lock(outMutex_);
-            if (abortCode_) {
-                code = abortCode_;
-                message = abortMessage_;
-                break;
-            }
-        }
-        if (stopping_)
+        // An abort that came during the wait ends the link before another read.
+        if (takeAbort(code, message) || stopping_)
             break;
-        if (p[0].revents & POLLOUT) {
-            if (!flushOut(fd_)) {
-                code = SW_DISC_IO;
-                message = std::string("send: ") + strerror(errno);
-                break;
-            }
+        if ((p[0].revents & POLLOUT) && !flushOut(fd_)) {
+            message = std::string("send: ") + strerror(errno);
+            return SW_DISC_IO;
         }
-        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            if (rx_.size() - rxLen_ < kReadChunk)
-                rx_.resize(rxLen_ + kReadChunk);
-            ssize_t r = ::recv(fd_, rx_.data() + rxLen_, rx_.size() - rxLen_, MSG_DONTWAIT);
-            if (r == 0) {
-                code = SW_DISC_CLOSED;
-                message = rxLen_ ? "connection closed in the middle of a message"
-                                 : "connection closed by the phone";
-                break;
-            }
-            if (r < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                    continue;
-                code = errno == ECONNRESET ? SW_DISC_CLOSED : SW_DISC_IO;
-                message = std::string("recv: ") + strerror(errno);
-                break;
-            }
-            rxLen_ += size_t(r);
-            const bool wasLoggedIn = loggedInNow;
-            const uint64_t before = completed_;
-            code = handleMessages(loggedInNow, message);
-            if (completed_ != before)
-                lastMessage = Clock::now();
-            if (loggedInNow && !wasLoggedIn) {
-                loginTime = Clock::now();
-                picturesAtLogin = sink_ ? sink_->picturesSoFar() : -1;
-            }
-        }
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR))
+            code = readOnce(link, message);
     }
+    return code;
+}
 
+void Session::endConnection()
+{
     {
         std::lock_guard<std::mutex> lock(outMutex_);
         accepting_ = false;
@@ -400,15 +388,30 @@ Session::Result Session::runConnection()
         rx_.clear();
         rx_.shrink_to_fit();
     }
-    res.code = code;
-    res.message = message;
-    res.loggedIn = loggedInNow;
+}
+
+Session::Result Session::runConnection()
+{
+    Result res;
+    beginConnection();
+    res.code = connectSocket(res.message);
+    if (res.code) {
+        closeSocket();
+        return res;
+    }
+    Log::write(Log::Detail, "[%s] socket connected, logging in", config_.logName.c_str());
+    queueLogin();
+    Link link;
+    link.lastMessage = link.loginTime = Clock::now();
+    res.code = serveLink(link, res.message);
+    endConnection();
+    res.loggedIn = link.loggedIn;
     // A decoding sink must have shown a picture; without one a frame counts.
     const long long pictures = sink_ ? sink_->picturesSoFar() : -1;
-    res.gotVideo = picturesAtLogin >= 0 ? pictures > picturesAtLogin : gotVideo_;
-    if (loggedInNow)
+    res.gotVideo = link.picturesAtLogin >= 0 ? pictures > link.picturesAtLogin : gotVideo_;
+    if (link.loggedIn)
         res.loggedInMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - loginTime).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - link.loginTime).count();
     return res;
 }
 

@@ -6,6 +6,7 @@
 // sink are called on the session thread only, never after stop() returned,
 // and nothing of the caller is touched after a callback that called stop().
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,8 +69,29 @@ private:
         long long loggedInMs = 0; // how long the login lasted
     };
 
+    // One connection's times, as its read loop keeps them.
+    struct Link {
+        bool loggedIn = false;
+        // The idle time counts from the last whole message: bytes that never
+        // make one (a phone trickling a byte now and then) do not keep the link alive.
+        std::chrono::steady_clock::time_point lastMessage;
+        std::chrono::steady_clock::time_point loginTime;
+        long long picturesAtLogin = -1;
+    };
+
     void run();
+    // One connection from the socket to its end.
     Result runConnection();
+    void beginConnection();
+    void queueLogin();
+    // The read loop of a connected socket; returns the code that ended it (0 when stopped).
+    int serveLink(Link& link, std::string& message);
+    // True, with the code and message, when abort() was called.
+    bool takeAbort(int& code, std::string& message);
+    bool haveOutput();
+    // One read and the whole messages it completes; 0 or a disconnect code.
+    int readOnce(Link& link, std::string& message);
+    void endConnection();
     int connectSocket(std::string& message);
     // Returns 0 or a disconnect code; consumes whole messages from rx_.
     int handleMessages(bool& loggedInNow, std::string& message);

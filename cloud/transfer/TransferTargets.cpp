@@ -10,7 +10,7 @@ bool transferTargets(const QString& id, QList<QSharedPointer<Device::DevicePhone
     if (!registry)
         return false;
     if (id.isEmpty()) {
-        *out = registry->getDeviceList(3, QString());
+        *out = registry->getDeviceList(FilterSelectedVisible);
         return true;
     }
     QSharedPointer<Device::DevicePhone> device;

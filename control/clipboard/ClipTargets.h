@@ -9,7 +9,7 @@ namespace Device {
 class DevicePhone;
 }
 
-// With "same_key" on: the selected, visible list rows that are checked and
+// With the key sync option on: the selected, visible list rows that are checked and
 // online, in order number; otherwise the device of controlId, online or not,
 // when the registry holds it. Empty without a registry.
 QList<QSharedPointer<Device::DevicePhone>> clipPasteTargets(const QString& controlId);

@@ -6,8 +6,6 @@
 #include "control/clipboard/ClipSta.h"
 #include "control/clipboard/CodeEditor.h"
 #include "control/clipboard/PanelStyleSheet.h"
-// Its header only: the window is used as the QWidget it is.
-#include "control/window/ControlWindowDialog.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/TitleBar.h"
 
@@ -285,8 +283,9 @@ void Clips::PosMove()
     raise();
 }
 
-void Clips::PosMoveC(ControlWindowDialog* window)
+void Clips::PosMoveC(PasteOwner* window)
 {
     if (window)
-        placeBeside(window);
+        if (QWidget* beside = window->pasteOwnerWindow())
+            placeBeside(beside);
 }

@@ -7,6 +7,7 @@
 // window and the popup; the targets are shares of the registry's devices.
 #include "control/clipboard/CliResult.h"
 #include "control/clipboard/ClipData.h"
+#include "control/clipboard/PasteOwner.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -15,7 +16,6 @@
 #include <QWidget>
 
 class ClipDevs;
-class ControlWindowDialog;
 class ClipSta;
 class CodeEditor;
 class QFrame;
@@ -80,7 +80,7 @@ public slots:
     // Beside the control window that sent the move, raised.
     void PosMove();
     // Beside the given control window, not raised.
-    void PosMoveC(ControlWindowDialog* window);
+    void PosMoveC(PasteOwner* window);
 
 private:
     void setupForm();

@@ -1,3 +1,5 @@
+// The paste window's targets and its three paste modes (direct, indirect and
+// the left-hand list), each with its result rows.
 #include "control/clipboard/ClipDevs.h"
 #include "control/clipboard/ClipSta.h"
 #include "control/clipboard/ClipTargets.h"

@@ -2,7 +2,6 @@
 
 #include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
-#include "foundation/BoolOption.h"
 #include "foundation/Options.h"
 #include "phoneview/tile/Phone.h"
 #include "platform/NativeWindow.h"
@@ -20,14 +19,12 @@ namespace {
 // The tiles of the selected, visible list rows, in device order.
 QVector<std::shared_ptr<Phone>> registrySelectedPhones()
 {
-    QVector<std::shared_ptr<Phone>> phones;
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
-        return phones;
-    for (const QSharedPointer<Device::DevicePhone>& device : registry->getDeviceList(3, QString()))
-        if (std::shared_ptr<Phone> phone = registry->getPhone(device->getId()))
-            phones.push_back(std::move(phone));
-    return phones;
+        return {};
+    const std::vector<std::shared_ptr<Phone>> tiles =
+        registry->tilesOf(registry->syncTargets(Device::SyncRows::AllSelected));
+    return QVector<std::shared_ptr<Phone>>(tiles.begin(), tiles.end());
 }
 
 std::mutex sourceMutex; // guards selectedSource
@@ -408,7 +405,7 @@ void ControlWindowSdl::deliver(const std::shared_ptr<Phone>& phone, const InputC
 
 QVector<std::shared_ptr<Phone>> ControlWindowSdl::targets(bool mouse)
 {
-    if (!readBoolOption(mouse ? QStringLiteral("same_mouse") : QStringLiteral("same_key")))
+    if (!Device::DeviceManager::syncOn(mouse ? Device::InputKind::Pointer : Device::InputKind::Keys))
         return {controlledPhone()};
     std::lock_guard<std::mutex> lock(sourceMutex);
     return selectedSource ? selectedSource() : QVector<std::shared_ptr<Phone>>();

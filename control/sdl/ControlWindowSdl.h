@@ -12,7 +12,7 @@
 // renderMutex guards renderer, texture, scale and drawRect; resizeMutex is
 // held by a geometry change; phoneMutex guards controlled and syncPhones.
 // The window, renderer and texture are owned; the host is not.
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 
 #include <QMutex>
 #include <QRect>

@@ -2,11 +2,11 @@
 #include "control/window/ControlWindowDialog.h"
 
 #include "cloud/WSNotice.h"
-#include "control/ControlWindowQOpenGL.h"
 #include "control/panels/AppList.h"
 #include "control/panels/GPSFrom.h"
 #include "control/panels/MoreButtons.h"
 #include "control/panels/ShortMsg.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/MyButton.h"
 #include "control/window/MyCheckBox.h"
 #include "control/window/MyTextEdit.h"

@@ -9,6 +9,8 @@
 // the device operations) hold a QPointer to the window and reach it only
 // through queued calls checked on the GUI thread. The window owns its form
 // and its side panels.
+#include "control/clipboard/PasteOwner.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QSharedPointer>
@@ -29,7 +31,7 @@ namespace Device {
 class DevicePhone;
 }
 
-class ControlWindowDialog : public QDialog {
+class ControlWindowDialog : public QDialog, public PasteOwner {
     Q_OBJECT
 
 public:
@@ -39,6 +41,8 @@ public:
     ControlRender* getControlRender();
     QString controlPhoneId();
     void moveToCenter();
+    // The paste window stands beside this window.
+    QWidget* pasteOwnerWindow() override { return this; }
 
     // The form and the panels, for the owner and the tests.
     Ui_ControlWindow* form() const { return ui; }

@@ -2,11 +2,11 @@
 // side panels' placement and the previous/next phone move.
 #include "control/window/ControlWindowDialog.h"
 
-#include "control/ControlWindowQOpenGL.h"
 #include "control/panels/AppList.h"
 #include "control/panels/GPSFrom.h"
 #include "control/panels/MoreButtons.h"
 #include "control/panels/ShortMsg.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/MyButton.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "device/DevicePhone.h"
@@ -14,7 +14,6 @@
 #include "foundation/Options.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/TitleBar.h"
-#include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QAction>
@@ -325,14 +324,7 @@ void ControlWindowDialog::switchPhone(bool next)
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
         return;
-    QList<QSharedPointer<Device::DevicePhone>> list = registry->getDeviceList(1, QString());
-    for (int k = list.size() - 1; k >= 0; --k) {
-        const QSharedPointer<Device::DevicePhone>& device = list.at(k);
-        const QSharedPointer<PListItem> row = device->getListItem();
-        const std::shared_ptr<Phone> phone = device->getPhone();
-        if (!row || !row->isChecked() || device->isOffline() || (phone && !phone->isVisible()))
-            list.removeAt(k);
-    }
+    const QList<QSharedPointer<Device::DevicePhone>> list = registry->switchOrder();
     const QString current = ui->widget->controlPhoneId();
     int found = -1;
     for (int k = 0; k < list.size(); ++k)

@@ -3,18 +3,16 @@
 #include "control/window/ControlWindowDialog.h"
 
 #include "cloud/DeviceActions.h"
-#include "control/ControlWindowQOpenGL.h"
 #include "control/panels/GPSFrom.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/MyTextEdit.h"
 #include "control/window/NewPhoneDlg.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "device/DevicePhone.h"
 #include "device/registry/DeviceManager.h"
-#include "foundation/BoolOption.h"
 #include "foundation/CloudApi.h"
 #include "foundation/Options.h"
 #include "foundation/widgets/MyMessageBox.h"
-#include "phoneview/list/PListItem.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QApplication>
@@ -68,33 +66,11 @@ bool ControlWindowDialog::screenshotNoticeWasShown()
 
 QList<QSharedPointer<Device::DevicePhone>> ControlWindowDialog::targetDevices(int flag)
 {
-    QList<QSharedPointer<Device::DevicePhone>> list;
-    const bool sync = (flag == 0 && readBoolOption(QStringLiteral("same_mouse"))) ||
-                      (flag == 1 && readBoolOption(QStringLiteral("same_key")));
-    const QString id = ui->widget->controlPhoneId();
     Device::DeviceManager* registry = Device::DeviceManager::instance();
-    if (!registry)
-        return list;
-    QSharedPointer<Device::DevicePhone> controlled;
-    if (!sync) {
-        if (registry->getDeviceById(id, controlled))
-            list.append(controlled);
-        return list;
-    }
-    list = registry->getDeviceList(3, QString());
-    for (int k = list.size() - 1; k >= 0; --k) {
-        const QSharedPointer<PListItem> row = list.at(k)->getListItem();
-        if (!row || !row->isChecked() || list.at(k)->isOffline())
-            list.removeAt(k);
-    }
-    for (int k = 0; k < list.size(); ++k)
-        if (list.at(k)->getId() == id) {
-            list.move(k, 0);
-            return list;
-        }
-    if (registry->getDeviceById(id, controlled))
-        list.prepend(controlled);
-    return list;
+    if (!registry || (flag != 0 && flag != 1))
+        return {};
+    return registry->inputTargets(ui->widget->controlPhoneId(),
+                                  flag == 0 ? Device::InputKind::Pointer : Device::InputKind::Keys);
 }
 
 void ControlWindowDialog::home()

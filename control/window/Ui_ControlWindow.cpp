@@ -1,6 +1,6 @@
 #include "control/window/Ui_ControlWindow.h"
 
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "control/window/MyButton.h"
 #include "control/window/MyCheckBox.h"
 #include "control/window/MyTextEdit.h"

@@ -233,12 +233,6 @@ QList<QSharedPointer<DevicePhone>> DeviceManager::getDeviceList()
     return getDeviceList(FilterAll, QString());
 }
 
-QList<QSharedPointer<DevicePhone>> DeviceManager::getDeviceList(int filt, QString str)
-{
-    QMutexLocker lock(&mutex);
-    return filterDevices(filt, str);
-}
-
 bool DeviceManager::getDeviceById(QString deviceId, QSharedPointer<DevicePhone>& out)
 {
     QMutexLocker lock(&mutex);

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class ControlRender;
 class Phone;
@@ -33,6 +34,23 @@ class PListView;
 namespace Device {
 
 class DevicePhone;
+
+// Which sync option widens an input to the other selected phones: "same_mouse"
+// for pointer input, "same_key" for keys, tool buttons, text and paste.
+enum class InputKind { Pointer, Keys };
+
+// Where the controlled device stands in a target list.
+enum class Controlled {
+    First,    // looked up by id and put first, online or not (the control windows)
+    AsListed, // with sync on only where its row puts it; with sync off alone (the paste window)
+    LeftOut,  // never listed: the caller holds its tile already (the control view)
+};
+
+// Which selected rows a synced input reaches.
+enum class SyncRows {
+    CheckedOnline, // selected, visible, checked and online (every window but the SDL one)
+    AllSelected,   // every selected and visible row (the SDL window)
+};
 
 class DeviceManager : public QObject {
     Q_OBJECT
@@ -68,9 +86,21 @@ public slots:
     QList<QSharedPointer<Device::DevicePhone>> getDeviceList(FilterType filt, QString str);
     QList<QSharedPointer<Device::DevicePhone>> getDeviceList(FilterType filt);
     QList<QSharedPointer<Device::DevicePhone>> getDeviceList();
-    // The same for callers that pass the filter as a plain number.
-    QList<QSharedPointer<Device::DevicePhone>> getDeviceList(int filt, QString str = QString());
     bool getDeviceById(QString deviceId, QSharedPointer<Device::DevicePhone>& out);
+    // Who receives one input aimed at controlledId: the controlled device as
+    // `place` says, then, when the kind's sync option is on, every other
+    // device of the chosen rows, in order number. GUI thread (reads the rows).
+    QList<QSharedPointer<Device::DevicePhone>> inputTargets(const QString& controlledId, InputKind kind,
+                                                            Controlled place = Controlled::First);
+    // The rows a synced input reaches, in order number. GUI thread.
+    QList<QSharedPointer<Device::DevicePhone>> syncTargets(SyncRows rows);
+    // The order the previous and next phone buttons walk: usable devices whose
+    // row is checked, online, with a visible tile or none yet. GUI thread.
+    QList<QSharedPointer<Device::DevicePhone>> switchOrder();
+    // The tiles of the devices that have one, in list order.
+    std::vector<std::shared_ptr<Phone>> tilesOf(const QList<QSharedPointer<Device::DevicePhone>>& devices);
+    // Whether the kind's sync option is on, read from "set.ini" now.
+    static bool syncOn(InputKind kind);
     bool isDeviceExist(QString deviceId);
     std::shared_ptr<Phone> getPhone(QString deviceId);
     void stop_RmPhone(QString deviceId);

@@ -1,3 +1,5 @@
+// The settings dialog's two system-wide hot-keys (sync toggle and paste):
+// recording, saving, registering and clearing them.
 #include "foundation/settings/Setting.h"
 
 #include "foundation/OptionsFile.h"

@@ -1,6 +1,6 @@
 #include "phoneview/grid/PhonePanel.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "foundation/Options.h"
 #include "foundation/SharedConstants.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"

@@ -1,3 +1,5 @@
+// The grid's input: direct operation of one tile with mouse, wheel and keys,
+// and the view's own events.
 #include "phoneview/grid/PhonePanel.h"
 
 #include "foundation/Options.h"

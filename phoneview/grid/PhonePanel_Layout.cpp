@@ -1,3 +1,4 @@
+// The grid's layout: where each tile goes for the scale and the view's width.
 #include "phoneview/grid/PhonePanel.h"
 
 #include "foundation/Options.h"
@@ -8,8 +9,6 @@
 #include <QTimer>
 
 #include <algorithm>
-
-// ---- layout
 
 void PhonePanel::requestLayout()
 {

@@ -1,3 +1,5 @@
+// What the grid sends to several tiles: the heartbeat, the synced control
+// lists and the floating tool window, and paste.
 #include "phoneview/grid/PhonePanel.h"
 
 #include "foundation/Options.h"

@@ -104,10 +104,17 @@ void SWPhone::stopPlay()
     player->stop();
 }
 
-int SWPhone::setVideoLevel(int, int resolutionLevel, int width, int height, int videoQuality, int bitrate,
-                           int fps)
+int SWPhone::setVideoLevel(int encodeType, int resolutionLevel, int width, int height, int videoQuality,
+                           int bitrate, int fps)
 {
-    std::shared_ptr<SWDataSource> source = dataSource();
+    return setVideoLevel(dataSource(), encodeType, resolutionLevel, width, height, videoQuality, bitrate,
+                         fps);
+}
+
+// The library takes no encode type.
+int SWPhone::setVideoLevel(const std::shared_ptr<SWDataSource>& source, int, int resolutionLevel, int width,
+                           int height, int videoQuality, int bitrate, int fps)
+{
     if (!source)
         return 0;
     return source->setVideoLevel(resolutionLevel, width, height, videoQuality, bitrate, fps);

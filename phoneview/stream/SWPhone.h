@@ -49,6 +49,12 @@ public slots:
     int setVideoLevel(int encodeType, int resolutionLevel, int width, int height, int videoQuality,
                       int bitrate, int fps);
 
+public:
+    // The same for a data source the caller holds: the control pool's tasks
+    // keep the source, not this object, which the GUI thread may delete.
+    static int setVideoLevel(const std::shared_ptr<SWDataSource>& source, int encodeType, int resolutionLevel,
+                             int width, int height, int videoQuality, int bitrate, int fps);
+
 protected:
     void onReconnecting(int n) override;
     void onConnected() override;

@@ -7,6 +7,7 @@
 // that hold a weak pointer to the tile and their own copies of the stream's
 // objects, one tile's tasks one after another in the order sent. tileMutex
 // serialises updateScreenCast and buildLabelPixmaps.
+#include "phoneview/stream/StreamLevel.h"
 #include "phoneview/tile/PhoneCtx.h"
 
 #include <QGraphicsItem>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ControlRender;
 class FrameRotator;
@@ -107,12 +109,14 @@ public:
     void msg_screenOff();
     void msg_updateMaxSize(QString command);
     void msg_updateMaxSize1(QString command);
+    // Asks the phone for a level: at once, then sent on the control pool.
+    void setStreamLevel(const StreamLevel& level);
     void applyStreamPreset(int scale);
     // Applies the stored tile scale again; nothing calls it yet.
     void reapplyStreamPreset();
 
-    // The stream command the tile asks for at a grid scale; empty when none.
-    static QString streamPreset(int scale);
+    // The level the tile asks for at a grid scale; none outside the table.
+    static std::optional<StreamLevel> streamPreset(int scale);
 
 signals:
     void selectedChanged(bool selected);

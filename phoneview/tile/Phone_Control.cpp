@@ -1,13 +1,12 @@
+// Handing the tile to a control window and back.
 #include "phoneview/tile/Phone.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/stream/SWPhone.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QTimer>
 #include <QtDebug>
-
-// ---- control hand-over
 
 void Phone::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {

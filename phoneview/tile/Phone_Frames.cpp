@@ -1,6 +1,8 @@
+// The tile's frames: each picture to the tile's view or its control window,
+// rotated as the phone is.
 #include "phoneview/tile/Phone.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/render/FrameRotator.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
@@ -25,8 +27,6 @@ qint64 nowMs()
 }
 
 } // namespace
-
-// ---- frames
 
 void Phone::setImage(QImage img, qlonglong ms)
 {

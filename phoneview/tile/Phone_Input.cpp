@@ -1,10 +1,9 @@
+// The tile's own mouse and wheel input, mapped to the phone's picture.
 #include "phoneview/tile/Phone.h"
 
 #include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QtDebug>
-
-// ---- the tile's own input
 
 void Phone::transPoint_in(QPoint p, QPointF& pf)
 {

@@ -1,3 +1,5 @@
+// The messages the tile sends its phone: keys, pointer, text, paste,
+// position, buttons, heartbeat and stream levels; and the video pause.
 #include "phoneview/tile/Phone.h"
 
 #include "phoneview/render/QYUVOpenGLWidget.h"
@@ -22,24 +24,7 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// The value after the first "=" of each comma-separated part, by position.
-bool parseStreamCommand(const QString& command, int values[3])
-{
-    const QStringList parts = command.split(QLatin1Char(','));
-    if (parts.size() < 3)
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        const int eq = parts[i].indexOf(QLatin1Char('='));
-        if (eq < 0)
-            return false;
-        values[i] = parts[i].mid(eq + 1).toInt(nullptr, 10);
-    }
-    return true;
-}
-
 } // namespace
-
-// ---- messages to the phone
 
 bool Phone::guardDrops() const
 {
@@ -230,42 +215,42 @@ void Phone::msg_updateMaxSize(QString command)
 
 void Phone::msg_updateMaxSize1(QString command)
 {
-    int values[3];
-    if (!parseStreamCommand(command, values))
-        return;
-    maxSize = values[0];
-    const int bitrate = values[1];
-    int fps = values[2];
-    if (controlRender)
-        fps = std::min(fps, 20);
+    if (const std::optional<StreamLevel> level = StreamLevel::fromCommand(command))
+        setStreamLevel(*level);
+}
+
+void Phone::setStreamLevel(const StreamLevel& level)
+{
+    maxSize = level.maxSize;
+    const int bitrate = level.bitRate;
+    const int fps = controlRender ? std::min(level.fps, 20) : level.fps;
     const int width = maxSize * 9 / 16;
     const int height = maxSize;
     if (guardDrops() || !cloudPhone || !stream)
         return;
     const std::shared_ptr<SWPView> viewSink = stream->view();
     const std::shared_ptr<SWDataSource> source = stream->dataSource();
-    // The sink guards its output size itself; the task keeps its own references.
+    // The sink guards its output size itself; the task keeps its own
+    // references, since the stream object may go on the GUI thread meanwhile.
     runOnControlPool([viewSink, source, width, height, bitrate, fps] {
         viewSink->setDstSize(144, 256);
-        if (source)
-            source->setVideoLevel(0, 144, 256, 0, bitrate, fps);
+        SWPhone::setVideoLevel(source, 0, 0, 144, 256, 0, bitrate, fps);
         viewSink->setDstSize(width, height);
-        if (source)
-            source->setVideoLevel(0, width, height, 0, bitrate, fps);
+        SWPhone::setVideoLevel(source, 0, 0, width, height, 0, bitrate, fps);
     });
 }
 
-QString Phone::streamPreset(int scale)
+std::optional<StreamLevel> Phone::streamPreset(int scale)
 {
     if (scale < 0 || scale > 349)
-        return QString();
+        return std::nullopt;
     if (scale <= 89)
-        return QStringLiteral("set:maxSize=256,bit-rate=256,fps=3");
+        return StreamLevel{256, 256, 3};
     if (scale <= 179)
-        return QStringLiteral("set:maxSize=256,bit-rate=512,fps=4");
+        return StreamLevel{256, 512, 4};
     if (scale <= 269)
-        return QStringLiteral("set:maxSize=512,bit-rate=1024,fps=6");
-    return QStringLiteral("set:maxSize=512,bit-rate=2048,fps=8");
+        return StreamLevel{512, 1024, 6};
+    return StreamLevel{512, 2048, 8};
 }
 
 void Phone::applyStreamPreset(int scale)
@@ -276,9 +261,8 @@ void Phone::applyStreamPreset(int scale)
     updateScreenCast();
     if (!lastVisible)
         return;
-    const QString preset = streamPreset(scale);
-    if (!preset.isEmpty())
-        msg_updateMaxSize1(preset);
+    if (const std::optional<StreamLevel> preset = streamPreset(scale))
+        setStreamLevel(*preset);
 }
 
 void Phone::reapplyStreamPreset()

@@ -1,6 +1,8 @@
+// The tile's online state, its visibility in the grid, and the local
+// connection this build lacks.
 #include "phoneview/tile/Phone.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QClipboard>

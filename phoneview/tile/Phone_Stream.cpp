@@ -1,14 +1,14 @@
+// The tile's cloud stream: making, starting, restarting and dropping it, and
+// the stream's reports.
 #include "phoneview/tile/Phone.h"
 
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
 
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
-
-// ---- the stream
 
 SWPhone* Phone::swPhone() const
 {

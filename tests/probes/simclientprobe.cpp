@@ -1,6 +1,6 @@
 // Starts simcloud through the shared client, prints its process id and waits
 // to be ended: the child's end is what tst_simclient looks at.
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 #include <QCoreApplication>
 

@@ -10,7 +10,7 @@
 #include "phoneview/list/PListView.h"
 #include "phoneview/tile/Phone.h"
 
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QHBoxLayout>
 #include <QSize>

@@ -7,8 +7,8 @@
 #include "device/registry/DeviceManager.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
-#include "tests/support/SimCloud.h"
-#include "tests/support/WaitFor.h"
+#include "simcloud/client/SimCloud.h"
+#include "simcloud/client/WaitFor.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -5,10 +5,9 @@
 // it. Header only: only tests that link the main window include it.
 #include "foundation/GraphicsSetup.h"
 #include "tests/support/OwnDisplay.h"
+#include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -21,9 +20,7 @@ template <typename Test>
 {
     if (ownDisplay && !startOwnDisplay())
         std::fprintf(stderr, "no private Xvfb; using the shared display\n");
-    QTemporaryDir webData;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(webData.filePath("data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(webData.filePath("cache")));
+    OwnWebProfile profile;
     configureGraphicsBeforeApplication();
     QApplication app(argc, argv);
     if (setUp)

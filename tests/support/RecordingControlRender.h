@@ -1,7 +1,7 @@
 #pragma once
 // A control window's render side that only records what a tile asks of it,
 // for tests of the tile. GUI thread only, like the real one.
-#include "control/ControlRender.h"
+#include "control/render/ControlRender.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QImage>

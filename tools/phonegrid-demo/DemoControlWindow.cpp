@@ -1,6 +1,6 @@
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

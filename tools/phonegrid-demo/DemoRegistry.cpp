@@ -8,7 +8,7 @@
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 #include <QDockWidget>
 #include <QJsonObject>

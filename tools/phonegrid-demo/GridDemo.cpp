@@ -1,11 +1,11 @@
 #include "tools/phonegrid-demo/GridDemo.h"
 
-#include "control/ControlWindowQOpenGL.h"
+#include "control/view/ControlWindowQOpenGL.h"
 #include "foundation/Options.h"
 #include "phoneview/grid/FpsDeal.h"
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 #include "tools/phonegrid-demo/DemoControlWindow.h"
 
 #include <QCheckBox>
@@ -20,7 +20,7 @@
 namespace {
 
 // What the device asks for while a window shows the phone.
-const QString controlCommand = QStringLiteral("set:maxSize=1280,bit-rate=4096,fps=30");
+const StreamLevel controlLevel{1280, 4096, 30};
 
 } // namespace
 
@@ -94,7 +94,7 @@ QStringList GridDemo::addTiles(int count, bool animate)
         connect(tile.get(), &Phone::InControlChanged, this, [weak](bool inControl) {
             if (const std::shared_ptr<Phone> t = weak.lock()) {
                 if (inControl)
-                    t->msg_updateMaxSize(controlCommand);
+                    t->msg_updateMaxSize(controlLevel.toCommand());
             }
         });
         tile->creatCloudPhone(text);

@@ -5,7 +5,7 @@
 #include "phoneview/input/KeyTables.h"
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/Phone.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/TimedApplication.h"
 
@@ -145,7 +145,8 @@ GridFigures GridMeasure::frames(double seconds)
     f.tiles = tiles.size();
     f.inView = grid->getViewItemsCount();
     f.limiterMs = FpsDeal::instance()->interval();
-    f.preset = Phone::streamPreset(grid->tileScale());
+    if (const std::optional<StreamLevel> preset = Phone::streamPreset(grid->tileScale()))
+        f.preset = preset->toCommand();
     f.seconds = elapsed;
     qint64 encoded = 0;
     for (const QString& id : ids)

@@ -10,7 +10,7 @@
 // --registry the tiles come the client's way: the poll lists the devices
 // beside the grid and the first N usable rows are checked.
 #include "foundation/GraphicsSetup.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 #include "tools/phonegrid-demo/DemoRegistry.h"
 #include "tools/phonegrid-demo/GridDemo.h"
 #include "tools/phonegrid-demo/GridMeasure.h"

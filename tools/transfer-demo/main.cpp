@@ -12,7 +12,7 @@
 #include "phoneview/grid/PhonePanel.h"
 #include "phoneview/list/PListItem.h"
 #include "phoneview/list/PListView.h"
-#include "tests/simclient/SimClient.h"
+#include "simcloud/client/SimClient.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     QTimer waitForDevices;
     int seen = -1;
     QObject::connect(&waitForDevices, &QTimer::timeout, &dialog, [&] {
-        const auto devices = registry->getDeviceList(0);
+        const auto devices = registry->getDeviceList(FilterAll);
         // Prepared once the list has stopped growing between two looks.
         if (devices.isEmpty() || devices.size() != seen) {
             seen = devices.size();
