@@ -13,5 +13,6 @@ QString httpGetCurl(const QString& url, int timeoutMs, bool* answered = nullptr)
 
 // Form POST (application/x-www-form-urlencoded) through a network access
 // manager of its own, without proxy. Runs a local event loop while it waits,
-// so the calling thread's events are handled meanwhile. GUI thread.
+// so the calling thread's events are handled meanwhile. Any thread (the GUI
+// thread, or a pool thread that needs the answer before it goes on).
 QString httpPostForm(const QString& url, const QString& body, int timeoutMs);
