@@ -249,6 +249,8 @@ void TestStreamOutage::everyPhoneBackAfterOutage()
     for (const QString& id : onlinePhones)
         QVERIFY2(waitFor([&] { return live(id); }, 30000), qPrintable(id));
 
+    const int httpPort = sim.httpPort();
+    const int phonePort = sim.phonePort();
     sim.stop();
     // The scenario: an outage of 12 s, longer than the 5 reconnects of a
     // stream (about 6 s) and the lost-stream report after 1 to 3 s.
@@ -258,6 +260,8 @@ void TestStreamOutage::everyPhoneBackAfterOutage()
 
     QString error;
     QVERIFY2(sim.restart(&error), qPrintable(error));
+    QCOMPARE(sim.httpPort(), httpPort);
+    QCOMPARE(sim.phonePort(), phonePort);
     QElapsedTimer back;
     back.start();
     QVERIFY(waitFor(
