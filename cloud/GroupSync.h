@@ -1,7 +1,8 @@
 #pragma once
 // Keeping the account's device groups and their hot-keys in step between the
-// service and "set_cloud.ini": the requests (form POSTs through httpPostForm,
-// GUI thread) and what each sync step does to the file.
+// service and "set_cloud.ini": the requests (form POSTs through httpPostForm;
+// the edits on the GUI thread, the refresh's two fetches on a pool thread) and
+// what each sync step does to the file (GUI thread).
 #include "foundation/SettingsFileNames.h"
 
 #include <QSettings>

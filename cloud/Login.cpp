@@ -167,12 +167,41 @@ void Login::onCookieRemoved(QNetworkCookie) {}
 
 void Login::refreshGroupList()
 {
-    QStringList ids;
-    QStringList names;
-    if (!fetchGroupList(ids, names))
+    GroupReplies replies;
+    replies.listOk = fetchGroupList(replies.ids, replies.names);
+    applyGroupList(replies);
+}
+
+Login::GroupReplies Login::fetchGroupReplies()
+{
+    GroupReplies replies;
+    replies.listOk = fetchGroupList(replies.ids, replies.names);
+    replies.keysOk = fetchUserConfig(QStringLiteral("groupKey"), replies.keys, replies.keysMessage);
+    return replies;
+}
+
+void Login::applyGroupReplies(const GroupReplies& replies)
+{
+    applyGroupList(replies);
+    applyGroupKeys(replies);
+}
+
+void Login::applyGroupList(const GroupReplies& replies)
+{
+    if (!replies.listOk)
         return;
     QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
-    mergeGroupList(settings, ids, names);
+    mergeGroupList(settings, replies.ids, replies.names);
+}
+
+void Login::applyGroupKeys(const GroupReplies& replies)
+{
+    if (!replies.keysOk) {
+        qDebug().noquote().nospace() << "DownloadGroupKey Error: " << replies.keysMessage << '\n';
+        return;
+    }
+    QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
+    mergeGroupKeys(settings, replies.keys);
 }
 
 void Login::uploadGroupKey()
@@ -189,14 +218,9 @@ void Login::uploadGroupKey()
 
 void Login::DownloadGroupKey()
 {
-    QString value;
-    QString message;
-    if (!fetchUserConfig(QStringLiteral("groupKey"), value, message)) {
-        qDebug().noquote().nospace() << "DownloadGroupKey Error: " << message << '\n';
-        return;
-    }
-    QSettings settings(cloudSettingsFileName, QSettings::IniFormat);
-    mergeGroupKeys(settings, value);
+    GroupReplies replies;
+    replies.keysOk = fetchUserConfig(QStringLiteral("groupKey"), replies.keys, replies.keysMessage);
+    applyGroupKeys(replies);
 }
 
 void Login::refreshUserInfo()

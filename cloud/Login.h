@@ -3,13 +3,14 @@
 // the token service's login page, the token refresh every minute, the user
 // and software records and the group synchronisation. One object, a child of
 // the main window, lives hidden for the life of the process once signed in.
-// GUI thread only.
+// GUI thread only, but for fetchGroupReplies (any thread).
 #include "cloud/SoftwareInfo.h"
 #include "foundation/SessionGlobals.h"
 
 #include <QDialog>
 #include <QList>
 #include <QNetworkCookie>
+#include <QStringList>
 #include <QUrl>
 
 class QFrame;
@@ -19,6 +20,21 @@ class Login : public QDialog {
     Q_OBJECT
 public:
     explicit Login(QWidget* parent);
+
+    // The service's answers to the two group requests of refreshGroupList
+    // and DownloadGroupKey, fetched on any thread (fetchGroupReplies) and
+    // written into "set_cloud.ini" on the GUI thread (applyGroupReplies), in
+    // that order, as the two calls do.
+    struct GroupReplies {
+        bool listOk = false;
+        QStringList ids;
+        QStringList names;
+        bool keysOk = false;
+        QString keys;
+        QString keysMessage;
+    };
+    static GroupReplies fetchGroupReplies();
+    void applyGroupReplies(const GroupReplies& replies);
 
     // Length of the refresh tick; 60000 ms unless changed before sign-in.
     void setRefreshInterval(int ms) { refreshIntervalMs = ms; }
@@ -50,6 +66,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void applyGroupList(const GroupReplies& replies);
+    void applyGroupKeys(const GroupReplies& replies);
     // One request of the token service; true when it gave a new token.
     bool refreshToken();
     void setToken(const QString& token);

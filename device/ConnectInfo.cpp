@@ -75,17 +75,18 @@ bool parseConnectInfo(const QByteArray& reply, QString& connectText)
     return true;
 }
 
-bool getPhoneConnectInfo(const QString& serverToken, QString& connectText)
+bool getPhoneConnectInfo(const QString& serverToken, QString& connectText, bool* answered)
 {
     const QString uuid = userInfo.get().UUID;
     const QString url = cloudApiBaseUrl() + QStringLiteral("/api/pulvane/getPhoneConnectInfo?serverToken=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(serverToken)) + QStringLiteral("&uuid=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(uuid));
-    const QString body = httpGetCurl(url, 3000);
+    const QString body = httpGetCurl(url, 3000, answered);
     return parseConnectInfo(body.toUtf8(), connectText);
 }
 
-bool reportScreenCast(std::mutex* mutex, const QString& deviceId, QString& result, bool withType)
+bool reportScreenCast(std::mutex* mutex, const QString& deviceId, QString& result, bool withType,
+                      bool* answered)
 {
     QMap<QString, QString> form;
     form.insert(QStringLiteral("device_id"), deviceId);
@@ -93,7 +94,11 @@ bool reportScreenCast(std::mutex* mutex, const QString& deviceId, QString& resul
         form.insert(QStringLiteral("type"), QStringLiteral("1"));
     QJsonDocument reply;
     QString message;
-    if (!requestCloudApi(mutex, QStringLiteral("/api/user/DeviceScreenCast"), &form, &reply, &message)) {
+    const bool ok =
+        requestCloudApi(mutex, QStringLiteral("/api/user/DeviceScreenCast"), &form, &reply, &message);
+    if (answered)
+        *answered = reply.isObject();
+    if (!ok) {
         result = message;
         return false;
     }

@@ -8,13 +8,15 @@
 // to its tile, the options and the state machine run; the registry's setters
 // and setFpsLevel run on the GUI thread; blocking work runs on the global
 // pool. `mutex` guards lastInfo, name, group, running, tokenFailed,
-// connections, phone, listItem, inControl, fpsLevel and lastLevel; the plain
-// properties are atomic. The device mutex and the state machine's mutex are
+// connections, phone, listItem, inControl, fpsLevel, lastLevel and the
+// lost-stream handling (restartBackoff, lossPending, startFailures); the
+// plain properties are atomic. The device mutex and the state machine's mutex are
 // never held together, and no tile or row call is made with either held.
 // Tile methods run on the tile's thread; row methods on the row's thread.
 // Owns a share of the state machine (a copy shares it); shares the tile and
 // the row with the grid and the list view.
 #include "device/DevicePhoneSate.h"
+#include "device/RestartBackoff.h"
 #include "device/records/DeviceState.h"
 #include "device/records/DeviceType.h"
 #include "device/records/UpdateDevInfo.h"
@@ -187,6 +189,12 @@ private:
     bool tokenFailed = false;
     // When the last connect-information fetch failed (ms since the epoch).
     qint64 tokenFailedAtMs = 0;
+    // Paces the restarts of a stream that keeps failing (DevicePhone_CloudStart.cpp).
+    RestartBackoff restartBackoff;
+    // A lost stream is being handled; the library's later give-up of the same stream adds nothing.
+    bool lossPending = false;
+    // Failed starts in a row, so that a long outage is logged once per doubling.
+    int startFailures = 0;
     // Shared with copies; kept alive by every holder so pool tasks never see it freed.
     std::shared_ptr<DevicePhoneSate> sateOwner;
     QPointer<DevicePhoneSate> sate;

@@ -209,6 +209,17 @@ void DevicePhoneSate::resetFailures()
     lastFailure = QDateTime();
 }
 
+bool DevicePhoneSate::restartLostStream()
+{
+    QMutexLocker lock(&mutex);
+    if (!onoffFlag || stateValue != Running)
+        return false;
+    offline = true;
+    stateValue = Restart;
+    stepValue = NotStarted;
+    return true;
+}
+
 void DevicePhoneSate::setStateChrid(pSateChrid stateChrid)
 {
     QMutexLocker lock(&mutex);

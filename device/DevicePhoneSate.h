@@ -56,6 +56,12 @@ public:
     // A new record for the device (a new server token) gives it a fresh start.
     void resetFailures();
 
+    // The running stream is lost and its own reconnect could not be had (the
+    // service did not answer): the device goes through its start steps again
+    // (stop, shell, scrcpy), held back like any failing start. False, and no
+    // change, unless switched on and running.
+    bool restartLostStream();
+
     void setUsable(bool value);
     void setOnoff(bool value);
     void setExpireTime(qint64 seconds);

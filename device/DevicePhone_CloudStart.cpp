@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTime>
+#include <QTimer>
 
 #include <functional>
 
@@ -42,6 +43,40 @@ std::shared_ptr<Phone> tileOf(const QString& id)
     DeviceManager* registry = DeviceManager::instance();
     return registry ? registry->getPhone(id) : nullptr;
 }
+
+// A device as timers and pool tasks hold it: weakly when it is shared, so a
+// pending wait does not keep a dropped device; else (made outside the poll)
+// through a guard.
+class DeviceRef {
+public:
+    explicit DeviceRef(DevicePhone* device)
+        : weak(device->sharedFromThis()), guard(device), shared(!weak.isNull())
+    {
+    }
+    // Keeps the device while in use; false when it is gone.
+    struct Held {
+        QSharedPointer<DevicePhone> share;
+        DevicePhone* device = nullptr;
+        DevicePhone* operator->() const { return device; }
+        explicit operator bool() const { return device != nullptr; }
+    };
+    Held get() const
+    {
+        Held held;
+        if (shared) {
+            held.share = weak.toStrongRef();
+            held.device = held.share.data();
+        } else {
+            held.device = guard.data();
+        }
+        return held;
+    }
+
+private:
+    QWeakPointer<DevicePhone> weak;
+    QPointer<DevicePhone> guard;
+    bool shared;
+};
 
 void reportScreenCastLater(const QString& id)
 {
@@ -81,34 +116,60 @@ void DevicePhone::startScrcpySlot()
 
     if (wasRunning)
         return;
-    if (token.isEmpty()) {
-        qDebug().noquote() << deviceId << QStringLiteral("serverToken为空！") << '\n';
+    // A start that keeps failing (a long outage) is logged at the 1st, 2nd,
+    // 4th ... failure in a row, not at every try.
+    auto failStart = [&](const QString& why) {
+        lock.relock();
+        const int inRow = ++startFailures;
+        lock.unlock();
+        if (RestartBackoff::worthLogging(inRow)) {
+            if (inRow == 1)
+                qDebug().noquote() << deviceId << why << '\n';
+            else
+                qDebug().noquote() << deviceId << why << QStringLiteral("(%1 times in a row)").arg(inRow)
+                                   << '\n';
+        }
         machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Failed);
+    };
+    if (token.isEmpty()) {
+        failStart(QStringLiteral("serverToken为空！"));
         return;
     }
 
     QString connectText;
+    bool answered = false;
     if (!failedBefore) {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (getPhoneConnectInfo(token, connectText))
+            bool thisAnswered = false;
+            if (getPhoneConnectInfo(token, connectText, &thisAnswered))
                 break;
+            answered |= thisAnswered;
             QThread::msleep(1000);
         }
     }
     if (connectText.isEmpty()) {
-        lock.relock();
-        if (!tokenFailed)
-            tokenFailedAtMs = QDateTime::currentMSecsSinceEpoch();
-        tokenFailed = true;
-        lock.unlock();
-        qDebug().noquote() << deviceId << QStringLiteral("获取token失败！") << '\n';
-        machine->reportStep(DevicePhoneSate::Step::Scrcpy, DevicePhoneSate::Failed);
+        // Only a reply without the values holds the token back; no reply at
+        // all is the service being away, and the start steps try again.
+        if (answered) {
+            lock.relock();
+            if (!tokenFailed)
+                tokenFailedAtMs = QDateTime::currentMSecsSinceEpoch();
+            tokenFailed = true;
+            lock.unlock();
+        }
+        failStart(QStringLiteral("获取token失败！"));
         return;
     }
 
     lock.relock();
     tokenFailed = false;
+    const int failedStarts = startFailures;
+    startFailures = 0;
     lock.unlock();
+    if (failedStarts > 1)
+        qDebug().noquote() << deviceId
+                           << QStringLiteral("connect information after %1 failed starts").arg(failedStarts)
+                           << '\n';
 
     // The hand-over runs on the GUI thread, where tiles live and end and where
     // the step timer runs: no tile pointer is held on this thread, and nothing
@@ -137,33 +198,89 @@ void DevicePhone::startScrcpySlot()
         {
             QMutexLocker lock(&self->mutex);
             self->running = true;
+            // A new stream from the start steps: earlier refusals no longer count.
+            self->restartBackoff.reset();
         }
         tile->creatCloudPhone(connectText);
         reportScreenCastLater(deviceId);
     });
 }
 
+// A lost stream: after 1 to 3 s (plus the back-off of a stream that keeps
+// failing) the screen cast is reported; "可以重连" restarts the tile's
+// stream, no answer at all (the service is away) sends the device through its
+// start steps again, so that the stream comes back once the service does; any
+// other answer closes the tile's control. Decided on the GUI thread, where
+// the tile tells whether the lost stream had come up; the waits are timers,
+// so a phone that keeps refusing holds no pool thread.
 void DevicePhone::dealDisconnectSw()
 {
     const QString deviceId = id;
-    QThreadPool::globalInstance()->start([deviceId] {
-        QThread::msleep(1000);
+    const DeviceRef device(this);
+    const std::shared_ptr<DevicePhoneSate> machine = sateOwner;
+    onGuiThread([device, machine, deviceId] {
+        const DeviceRef::Held self = device.get();
+        const std::shared_ptr<Phone> tile = tileOf(deviceId);
+        if (!self || !tile)
+            return;
+        int extraMs = 0;
+        int failures = 0;
+        bool newStep = false;
+        {
+            QMutexLocker lock(&self->mutex);
+            // The library reports a loss, and later that its own reconnects
+            // gave up: one loss, handled once.
+            if (self->lossPending)
+                return;
+            self->lossPending = true;
+            extraMs = self->restartBackoff.onLoss(tile->streamConnected());
+            failures = self->restartBackoff.failures();
+            newStep = self->restartBackoff.stepChanged();
+        }
+        if (extraMs > 0 && newStep)
+            qDebug().noquote() << deviceId
+                               << QStringLiteral("stream failed %1 times in a row, next restart in %2 s")
+                                      .arg(failures)
+                                      .arg(extraMs / 1000)
+                               << '\n';
         // Seeded by the second of the day: losses within one second wait alike.
         QRandomGenerator random(quint32(QTime(0, 0).secsTo(QTime::currentTime())));
-        QThread::msleep(random.bounded(2000));
-        onGuiThread([deviceId] {
-            if (!tileOf(deviceId))
+        const int waitMs = 1000 + int(random.bounded(2000)) + extraMs;
+        QTimer::singleShot(waitMs, QCoreApplication::instance(), [device, machine, deviceId, newStep] {
+            const DeviceRef::Held self = device.get();
+            if (!self)
                 return;
-            QThreadPool::globalInstance()->start([deviceId] {
+            const std::shared_ptr<Phone> tile = tileOf(deviceId);
+            // Gone, or taken over by the start steps (switched off, restarting):
+            // nothing to report.
+            if (!tile || machine->state() != DevicePhoneSate::Running) {
+                QMutexLocker lock(&self->mutex);
+                self->lossPending = false;
+                return;
+            }
+            QThreadPool::globalInstance()->start([device, machine, deviceId, newStep] {
                 QString result;
-                reportScreenCast(cloudApiMutex(), deviceId, result, true);
-                onGuiThread([deviceId, result] {
+                bool answered = false;
+                reportScreenCast(cloudApiMutex(), deviceId, result, true, &answered);
+                onGuiThread([device, machine, deviceId, newStep, result, answered] {
+                    const DeviceRef::Held self = device.get();
+                    if (!self)
+                        return;
+                    {
+                        QMutexLocker lock(&self->mutex);
+                        self->lossPending = false;
+                    }
                     const std::shared_ptr<Phone> tile = tileOf(deviceId);
                     if (!tile)
                         return;
                     if (result == reconnectAllowed) {
-                        qDebug().noquote() << "invokeMethod restartSw" << deviceId << result << '\n';
+                        if (newStep)
+                            qDebug().noquote() << "invokeMethod restartSw" << deviceId << result << '\n';
                         tile->restartSw();
+                    } else if (!answered) {
+                        if (machine->restartLostStream())
+                            qDebug().noquote() << deviceId << "stream lost while the service does not answer:"
+                                               << "starting it again" << '\n';
                     } else {
                         tile->closeControl();
                     }

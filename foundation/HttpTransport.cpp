@@ -24,8 +24,10 @@ QString loggableAddress(const QString& url)
 
 } // namespace
 
-QString httpGetCurl(const QString& url, int timeoutMs)
+QString httpGetCurl(const QString& url, int timeoutMs, bool* answered)
 {
+    if (answered)
+        *answered = false;
     ensureCurlInitialised();
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -44,6 +46,8 @@ QString httpGetCurl(const QString& url, int timeoutMs)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     });
     curl_easy_cleanup(curl);
+    if (answered)
+        *answered = result == CURLE_OK || replyWasTooLarge(result);
     // The query is not logged: it may carry the session token.
     if (result != CURLE_OK) {
         qDebug().noquote().nospace() << "curl_easy_perform() failed: "

@@ -23,6 +23,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
@@ -158,11 +159,25 @@ void MainWindow::refreshDevices()
         return;
     scanPending = true;
     savedGroupIndex = ui->comboBox->currentIndex();
-    login->refreshGroupList();
-    login->DownloadGroupKey();
-    ScanThread* poll = ScanThread::instance();
-    poll->setEmitFinish();
-    QMetaObject::invokeMethod(poll, "scanCloudDevice", Qt::QueuedConnection);
+    // The requests run on the global pool so that a slow or hung service never
+    // holds the window; their results are applied here, in order: the groups,
+    // their keys, then the scan (again off this thread), whose finish reloads
+    // the group box.
+    QPointer<MainWindow> window(this);
+    QThreadPool::globalInstance()->start([window] {
+        const Login::GroupReplies replies = Login::fetchGroupReplies();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window, replies] {
+                if (!window)
+                    return;
+                if (window->login)
+                    window->login->applyGroupReplies(replies);
+                ScanThread::instance()->setEmitFinish();
+                QThreadPool::globalInstance()->start([] { ScanThread::instance()->scanCloudDevice(); });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::NotSelectAll()

@@ -1,6 +1,8 @@
 // simcloud: a stand-in for the cloud-phone service, on loopback only.
-//   simcloud [--port N] [--fixture NAME|PATH]
+//   simcloud [--port N] [--phone-port N] [--fixture NAME|PATH]
 // Prints {"http": PORT, "phones": PORT} as one line on stdout once it serves.
+// Port 0 picks a free one; a restart on the printed ports stands for the
+// same service coming back after an outage.
 #include "simcloud/ActionAreas.h"
 #include "simcloud/DeviceApi.h"
 #include "simcloud/Fixture.h"
@@ -37,16 +39,24 @@ std::vector<simcloud::PhoneSpec> phoneSpecs(const nlohmann::json& fixture)
 int main(int argc, char** argv)
 {
     int port = 18480;
+    int phonePort = 0;
     std::string fixtureName = "default";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             port = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--phone-port") && i + 1 < argc)
+            phonePort = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--fixture") && i + 1 < argc)
             fixtureName = argv[++i];
         else {
-            std::cerr << "usage: simcloud [--port N] [--fixture NAME|PATH]\n";
+            std::cerr << "usage: simcloud [--port N] [--phone-port N] [--fixture NAME|PATH]\n";
             return 2;
         }
+    }
+
+    if (phonePort < 0 || phonePort > 65535 || port < 0 || port > 65535) {
+        std::cerr << "simcloud: a port is 0 to 65535\n";
+        return 2;
     }
 
     // Phone screens are drawn with QPainter; no display is needed.
@@ -62,7 +72,7 @@ int main(int argc, char** argv)
     }
 
     simcloud::PhoneFarm phones(phoneSpecs(fixture));
-    if (!phones.start(loopback, 0)) {
+    if (!phones.start(loopback, phonePort)) {
         std::cerr << "simcloud: cannot open the phones' control port\n";
         return 1;
     }

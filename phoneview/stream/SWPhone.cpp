@@ -185,7 +185,10 @@ int SWPhone::sendJoystickDirection(JoystickDirection direction)
 
 void SWPhone::onReconnecting(int n)
 {
-    qDebug() << "onReconnecting" << n << "\n";
+    // The first try of a run stands for the run: a phone that refuses would
+    // otherwise log every try; the give-up is logged by onDisconnected.
+    if (n == 1)
+        qDebug() << "onReconnecting" << n << "\n";
     emit reconnecting(n);
 }
 

@@ -85,6 +85,11 @@ public:
 
     // The current stream, null when none.
     SWPhone* swPhone() const;
+    // The current stream has logged in since it was made (a phone that
+    // refuses every login never gets there).
+    bool streamConnected() const { return currentStreamConnected; }
+    // The current stream was lost and has not come back by itself.
+    bool streamLost() const;
     QYUVOpenGLWidget* videoView() const;
     // The child item that carries the video view (the grid sends direct input there).
     QGraphicsProxyWidget* videoItem() const { return proxy; }
@@ -288,4 +293,5 @@ private:
     // stream is dropped when anything else happened to the stream meanwhile.
     quint64 streamGeneration = 0;
     quint64 drawnFrames = 0;
+    bool currentStreamConnected = false;
 };

@@ -20,8 +20,14 @@ QYUVOpenGLWidget* Phone::videoView() const
     return view;
 }
 
+bool Phone::streamLost() const
+{
+    return stream && ctx->isDisconnected();
+}
+
 SWPhone* Phone::makeStream(bool withConnections)
 {
+    currentStreamConnected = false;
     auto* phone = new SWPhone(this);
     phone->setToken(token);
     if (withConnections)
@@ -139,6 +145,9 @@ void Phone::onReconnecting(int) {}
 
 void Phone::onConnected()
 {
+    if (sender() && sender() != stream)
+        return;
+    currentStreamConnected = true;
     ctx->setDisconnected(false);
     setViewShown(true);
     setIsOffline(false);
@@ -147,6 +156,10 @@ void Phone::onConnected()
 
 void Phone::onDisconnected(int)
 {
+    // A stream already replaced or dropped says nothing about the current one
+    // (its signals may still be queued).
+    if (sender() && sender() != stream)
+        return;
     ctx->setDisconnected(true);
     if (view)
         view->setShown(false);

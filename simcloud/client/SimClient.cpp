@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QThread>
 #include <QUrl>
 
 #include <httplib.h>
@@ -46,9 +47,36 @@ QString SimClient::defaultProgram()
 
 bool SimClient::start(QString* error, const QString& program)
 {
+    return startOn(0, 0, error, program);
+}
+
+bool SimClient::restart(QString* error, const QString& program)
+{
+    if (httpPort_ <= 0 || phonePort_ <= 0) {
+        setError(error, QStringLiteral("no earlier start to restart"));
+        return false;
+    }
+    stop();
+    const int http = httpPort_;
+    const int phones = phonePort_;
+    QElapsedTimer timer;
+    timer.start();
+    // A port may still be held for a moment by what the old process left.
+    for (;;) {
+        if (startOn(http, phones, error, program))
+            return true;
+        if (timer.elapsed() > 5000)
+            return false;
+        QThread::msleep(100);
+    }
+}
+
+bool SimClient::startOn(int httpPort, int phonePort, QString* error, const QString& program)
+{
     process_.setProgram(program);
-    process_.setArguments(
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixture"), fixture_});
+    process_.setArguments({QStringLiteral("--port"), QString::number(httpPort),
+                           QStringLiteral("--phone-port"), QString::number(phonePort),
+                           QStringLiteral("--fixture"), fixture_});
     if (errorOutput_ == ErrorOutput::Forwarded) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     } else {

@@ -38,6 +38,10 @@ public:
     bool attach(const QString& baseUrl, QString* error = nullptr);
     // Ends a simcloud that start began; nothing for an attached one.
     void stop();
+    // After stop: starts simcloud again on the ports it had, as the same
+    // service coming back after an outage (its state is the fixture's again).
+    // Tries for a few seconds while a port is still taken.
+    bool restart(QString* error = nullptr, const QString& program = defaultProgram());
 
     int httpPort() const { return httpPort_; }
     int phonePort() const { return phonePort_; }
@@ -84,6 +88,8 @@ public:
     static QString closedConnectText();
 
 private:
+    bool startOn(int httpPort, int phonePort, QString* error, const QString& program);
+
     QString fixture_;
     platform::ChildProcess process_;
     ErrorOutput errorOutput_ = ErrorOutput::Kept;

@@ -127,6 +127,8 @@ bool SimPhone::acceptLogin(const proto::LoginMsg& login, int32_t& code, std::str
     if (refuseLogins_ > 0) {
         --refuseLogins_;
         ++failedLogins_;
+        // Timed, so that tests can see how often a client comes back.
+        record({{"type", "loginRefused"}});
         code = proto::kLoginRefused;
         why = "phone busy";
         return false;

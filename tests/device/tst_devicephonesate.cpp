@@ -31,6 +31,7 @@ namespace {
 //   sig=a,b / sig=-                   the signals since the last sig check, in order
 //   failstart*N                       N complete start attempts whose scrcpy step fails
 //   reset                             resetFailures
+//   lost=1 / lost=0                   restartLostStream must answer this
 // Returns an empty text, or what went wrong and at which word.
 QString runScript(const QString& script)
 {
@@ -64,6 +65,9 @@ QString runScript(const QString& script)
             sate.DealEvent();
         } else if (w == "reset") {
             sate.resetFailures();
+        } else if (w == "lost=1" || w == "lost=0") {
+            if (sate.restartLostStream() != (w == "lost=1"))
+                return where + "restartLostStream answered otherwise";
         } else if (w.startsWith('+') || w.startsWith('-')) {
             now = now.addMSecs(w.toLongLong());
         } else if ((m = QRegularExpression("^gate=([01])$").match(w)).hasMatch()) {
@@ -178,6 +182,12 @@ void TstDevicePhoneSate::script_data()
         << "off deal s=0 st=0 sig=- usable deal s=0 gate=1";
     QTest::newRow("a result with no step in progress is refused")
         << "shell!3 scrcpy!3 stop!3 on usable shell!3 deal shell=3 shell!3 st=3";
+    QTest::newRow("stream lost for good while running online: stop step, then the start steps")
+        << "on usable deal shell=3 deal scrcpy=3 deal online gate=1 lost=1 s=4 gate=0 deal "
+           "sig=shell,scrcpy,stop "
+           "stop=3 deal s=1 sig=shell shell=3 deal s=2 sig=scrcpy scrcpy=2 deal s=0 f=1 deal s=1 sig=shell";
+    QTest::newRow("a lost stream restarts only a running machine that is switched on")
+        << "lost=0 on usable lost=0 deal s=1 lost=0 shell=3 deal lost=0 scrcpy=3 deal s=3 off lost=0 s=3";
     QTest::newRow("not usable does not stop a start")
         << "on deal s=1 shell=3 deal s=2 scrcpy=3 deal s=3 gate=0";
 }

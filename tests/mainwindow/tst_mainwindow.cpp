@@ -2,6 +2,7 @@
 // sends the requests in their order and keeps the window hidden, "RAISE"
 // brings it to the front, and without a token the login page signs the user
 // in. Windows made here are never destroyed: the destructor ends the process.
+#include "cloud/GroupSync.h"
 #include "cloud/Login.h"
 #include "cloud/WSNotice.h"
 #include "control/clipboard/ClipMonitor.h"
@@ -30,7 +31,9 @@
 #include "tests/support/MainWindowTest.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopWidget>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
@@ -83,6 +86,7 @@ private slots:
     void countsRelayOutOnlyOnChange();
     void badgeFollowsTheMouse();
     void refreshPressedTwice();
+    void refreshKeepsTheWindowAnswering();
     void messageFromAPoolThread();
     void syncSwitchesFollowEachOther_data();
     void syncSwitchesFollowEachOther();
@@ -336,6 +340,56 @@ void TestMainWindow::refreshPressedTwice()
     wifi->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim.requests(QStringLiteral("/api/user/GetGroupList")).size(), 1, 3000);
     QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 5000);
+}
+
+// While the service is slow to answer a refresh's requests, the window keeps
+// handling its events (a timer of the GUI thread keeps its pace), and the
+// refresh's result still arrives: the service's new group is in the box.
+void TestMainWindow::refreshKeepsTheWindowAnswering()
+{
+    QVERIFY(signedInWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(!signedInWindow->refreshPending(), 10000);
+    QStringList ids;
+    QStringList names;
+    QVERIFY(fetchGroupList(ids, names));
+    QJsonArray groups;
+    for (int i = 0; i < ids.size(); ++i)
+        groups.append(QJsonObject{{"ID", ids[i].toInt()}, {"GroupName", names[i]}});
+    groups.append(QJsonObject{{"ID", 9031}, {"GroupName", QStringLiteral("刷新组")}});
+    const QByteArray groupReply =
+        QJsonDocument(QJsonObject{{"message", QStringLiteral("获取成功")}, {"data", groups}}).toJson();
+    // Each just inside its request's time limit (1 s, 1 s and 3 s).
+    sim.setCanned(QStringLiteral("/api/user/GetGroupList"), 200, groupReply, 700);
+    sim.setDelay(QStringLiteral("/api/user/GetConfig"), 700);
+    sim.setDelay(QStringLiteral("/api/user/GetDevicesList"), 2500);
+    sim.clearRequests();
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer pace;
+    connect(&pace, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = qMax(longestGap, now - last);
+        last = now;
+    });
+    clock.start();
+    pace.start(20);
+    signedInWindow->findChild<QPushButton*>(QStringLiteral("btn_wifi"))->click();
+    QVERIFY(signedInWindow->refreshPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!signedInWindow->refreshPending(), 15000);
+    pace.stop();
+    sim.clearCanned();
+
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    QVERIFY(!sim.requests(QStringLiteral("/api/user/GetDevicesList")).isEmpty());
+    auto* groupBox = signedInWindow->findChild<QComboBox*>(QStringLiteral("comboBox"));
+    QVERIFY(groupBox);
+    bool shown = false;
+    for (int i = 0; i < groupBox->count(); ++i)
+        shown |= groupBox->itemText(i).startsWith(QStringLiteral("刷新组"));
+    QVERIFY(shown);
     QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 5000);
 }
 
