@@ -1,5 +1,7 @@
 #include "control/window/MyButton.h"
 
+#include "foundation/widgets/TextFit.h"
+
 #include <QPainter>
 
 namespace {
@@ -95,10 +97,11 @@ void MyButton::paintEvent(QPaintEvent*)
         font.setPointSize(10);
         painter.setFont(font);
         painter.setPen(textColor);
+        const QFontMetrics metrics(font);
         painter.drawText(QRect(0, iconVisible ? iconSize : 3, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
-                         title1);
+                         fitText(title1, metrics, width()));
         if (!title2.isEmpty())
             painter.drawText(QRect(0, iconVisible ? iconSize + 18 : 21, width(), 18),
-                             Qt::AlignHCenter | Qt::AlignTop, title2);
+                             Qt::AlignHCenter | Qt::AlignTop, fitText(title2, metrics, width()));
     }
 }

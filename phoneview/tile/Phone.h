@@ -113,6 +113,10 @@ public:
 
     // The stream command the tile asks for at a grid scale; empty when none.
     static QString streamPreset(int scale);
+    // Where the header shows the name in a tile of that size, and the name as
+    // it fits there (its ending digits kept), in the application's font.
+    static QRectF labelNameArea(const QRectF& tileRect);
+    static QString labelText(const QString& name, const QRectF& tileRect);
 
 signals:
     void selectedChanged(bool selected);
