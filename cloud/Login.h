@@ -13,6 +13,7 @@
 #include <QUrl>
 
 class QFrame;
+class TitleBar;
 class QWebEngineView;
 
 class Login : public QDialog {
@@ -54,8 +55,11 @@ private:
     bool refreshToken();
     void setToken(const QString& token);
     void startRefreshTimer();
+    void centreOnScreen();
+    void focusFirstField();
 
     QFrame* frame = nullptr;
+    TitleBar* title = nullptr;
     QWebEngineView* loginView = nullptr;
     int refreshFailCount = 0;
     // A refresh lets the GUI thread's events run; a tick meanwhile is skipped.
