@@ -64,6 +64,8 @@ public:
 
     // userInfo's PCCloudName, or the product name before it is known.
     QString windowTitleText() const;
+    // The status line's rich text for those counts.
+    static QString devNumsText(int total, int online, int selected);
 
     // The form's group name of a comboBox entry is given by the groups code;
     // this hands out the next group id.

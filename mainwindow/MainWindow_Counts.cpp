@@ -77,24 +77,28 @@ void MainWindow::onScanFinished()
     ui->graphicsView_list->setLayoutEnabled(true);
 }
 
-void MainWindow::updateDevNums(int total, int online, int selected)
+QString MainWindow::devNumsText(int total, int online, int selected)
 {
-    devTotal = total;
-    devOnline = online;
-    devSelected = selected;
     const QString gray = QColor(Qt::gray).name();
     const auto entry = [&gray](const QColor& mark, const QString& label, int count) {
         return "<span style='color:" + mark.name() + ";'>&#9679;</span><span style='color:" + gray + label +
                numberSpan(count, gray);
     };
     const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;");
-    const QString text =
-        QStringLiteral(
-            "<div style='text-align:center;'><span style='font-family:微软雅黑; font-size:13px;'>") +
-        entry(QColor(Qt::darkYellow), QStringLiteral(";'>选中：</span>"), selected) + gap +
-        entry(QColor(Qt::green), QStringLiteral(";'>已投屏：</span>"), online) + gap +
-        entry(QColor(Qt::blue), QStringLiteral(";'>总设备：</span>"), total) +
-        QStringLiteral("</span></div>");
+    return QStringLiteral(
+               "<div style='text-align:center;'><span style='font-family:微软雅黑; font-size:13px;'>") +
+           entry(QColor(Qt::darkYellow), QStringLiteral(";'>选中：</span>"), selected) + gap +
+           entry(QColor(Qt::green), QStringLiteral(";'>已投屏：</span>"), online) + gap +
+           entry(QColor(Qt::blue), QStringLiteral(";'>总设备：</span>"), total) +
+           QStringLiteral("</span></div>");
+}
+
+void MainWindow::updateDevNums(int total, int online, int selected)
+{
+    devTotal = total;
+    devOnline = online;
+    devSelected = selected;
+    const QString text = devNumsText(total, online, selected);
     ui->label_sta->setText(text);
     if (numBadge)
         numBadge->setNumber(selected);

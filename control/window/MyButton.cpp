@@ -18,6 +18,13 @@ MyButton::MyButton(QWidget* parent) : PaintedButton(parent)
     setAttribute(Qt::WA_Hover, true);
 }
 
+QFont MyButton::titleFont()
+{
+    QFont font;
+    font.setPointSize(10);
+    return font;
+}
+
 void MyButton::setIcon(QPixmap pixmap)
 {
     icon = pixmap;
@@ -93,8 +100,7 @@ void MyButton::paintEvent(QPaintEvent*)
         painter.drawPixmap(QRect(x, y, iconSize, iconSize), icon);
     }
     if (titleVisible) {
-        QFont font;
-        font.setPointSize(10);
+        const QFont font = titleFont();
         painter.setFont(font);
         painter.setPen(textColor);
         const QFontMetrics metrics(font);
