@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWebEngineView>
 
 namespace {
 
@@ -60,6 +61,10 @@ void MainWindow::connectCounts()
     connect(ui->graphicsView_table, &PhonePanel::MouseMoveSig, this, &MainWindow::MouseMoveSlot,
             Qt::QueuedConnection);
     connect(ui->graphicsView_list, &PListView::displayCorver, this, &MainWindow::displayCover);
+    connect(ui->graphicsView_table, &PhonePanel::displayCorver, this, [this](bool empty) {
+        gridEmpty = empty;
+        updateBadge();
+    });
     connect(ui->graphicsView_list, &PGraphicsView::clearSelectedSig, this, &MainWindow::NotSelectAll);
     connect(ui->graphicsView_table, &PhonePanel::clearSelectedSig, this, &MainWindow::NotSelectAll);
 }
@@ -100,14 +105,25 @@ void MainWindow::updateDevNums(int total, int online, int selected)
     devSelected = selected;
     const QString text = devNumsText(total, online, selected);
     ui->label_sta->setText(text);
-    if (numBadge)
+    if (numBadge) {
         numBadge->setNumber(selected);
+        updateBadge();
+    }
     // The paste window's list is rebuilt from the registry; posted back to this thread.
     QPointer<Clips> paste = clips;
     QThreadPool::globalInstance()->start([paste] {
         if (paste)
             QMetaObject::invokeMethod(paste.data(), "UpdateSelectPhoneList", Qt::QueuedConnection);
     });
+}
+
+void MainWindow::updateBadge()
+{
+    if (!numBadge)
+        return;
+    // The badge counts tiles: not over a service page, nor over a grid that shows none.
+    const bool gridShown = !(webView && !webView->isHidden()) && !gridEmpty;
+    numBadge->setVisible(numBadge->number > 1 && gridShown);
 }
 
 void MainWindow::MouseMoveSlot(QPoint p)
