@@ -407,7 +407,8 @@ void TestControlView::autoRepeatSendsOnePressOneRelease()
 
 void TestControlView::unflaggedRepeatIsOnePress_data()
 {
-    // Each event: 'p' press or 'r' release, and its timestamp; none is flagged as a repeat.
+    // Each event: 'p' press or 'r' release, and its timestamp, none flagged as
+    // a repeat; 'f' the view losing the focus.
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("phoneSees"); // 'd' key down, 'u' key up, in order
     QString pairs = QStringLiteral("p100");
@@ -421,6 +422,9 @@ void TestControlView::unflaggedRepeatIsOnePress_data()
                               << "dudu";
     QTest::newRow("a tap right after a release") << "p100 r180 p181 r260"
                                                  << "dudu";
+    // The real release goes to the window that took the focus: the phone gets one now.
+    QTest::newRow("focus lost while held") << "p100 f p500 r600"
+                                           << "dudu";
 }
 
 // Under load Qt may not flag X11's repeat: a held key still reaches the phone
@@ -432,6 +436,16 @@ void TestControlView::unflaggedRepeatIsOnePress()
     take("CP1001");
     clearEvents("CP1001");
     for (const QString& e : sent.split(QLatin1Char(' '))) {
+        if (e == QLatin1String("f")) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(view, &out);
+            continue;
+        }
+        if (e == QLatin1String("f")) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(view, &out);
+            continue;
+        }
         const bool press = e.startsWith(QLatin1Char('p'));
         QKeyEvent key(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, "d");
         key.setTimestamp(e.mid(1).toULong());

@@ -7,11 +7,12 @@
 
 namespace {
 
-std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent* event)
+// The event again, as the given type (a press kept as its later release).
+std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent* event, QEvent::Type type)
 {
-    auto copy = std::make_unique<QKeyEvent>(
-        event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
-        event->nativeModifiers(), event->text(), event->isAutoRepeat(), ushort(event->count()));
+    auto copy = std::make_unique<QKeyEvent>(type, event->key(), event->modifiers(), event->nativeScanCode(),
+                                            event->nativeVirtualKey(), event->nativeModifiers(),
+                                            event->text(), event->isAutoRepeat(), ushort(event->count()));
     copy->setTimestamp(event->timestamp());
     return copy;
 }
@@ -24,6 +25,15 @@ HeldKeys::HeldKeys(Deliver deliverFunction, QObject* parent)
     timer.setSingleShot(true);
     timer.setInterval(releaseDelayMs);
     connect(&timer, &QTimer::timeout, this, &HeldKeys::flush);
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool HeldKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == parent())
+        reset();
+    return QObject::eventFilter(watched, event);
 }
 
 HeldKeys::~HeldKeys() = default;
@@ -50,11 +60,11 @@ void HeldKeys::press(QKeyEvent* event)
     }
     // Other keys' releases kept back go first, in the order they happened.
     flush();
-    if (held.contains(key) || event->isAutoRepeat()) {
+    if (held.count(key) != 0 || event->isAutoRepeat()) {
         deliver(event, true, true);
         return;
     }
-    held.insert(key);
+    held[key] = copyOf(event, QEvent::KeyRelease);
     deliver(event, true, false);
 }
 
@@ -64,14 +74,14 @@ void HeldKeys::release(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     const int key = keyOf(event);
-    if (!held.contains(key)) {
+    if (held.count(key) == 0) {
         flush();
         deliver(event, false, false);
         return;
     }
     if (pending.count(key) != 0)
         sendPending(key);
-    pending[key] = Pending{copyOf(event), nextOrder++};
+    pending[key] = Pending{copyOf(event, event->type()), nextOrder++};
     timer.start();
 }
 
@@ -82,7 +92,7 @@ void HeldKeys::sendPending(int key)
         return;
     std::unique_ptr<QKeyEvent> event = std::move(kept->second.event);
     pending.erase(kept);
-    held.remove(key);
+    held.erase(key);
     deliver(event.get(), false, false);
 }
 
@@ -101,5 +111,9 @@ void HeldKeys::flush()
 void HeldKeys::reset()
 {
     flush();
-    held.clear();
+    // Moved out first: a delivery may reach this object again.
+    std::map<int, std::unique_ptr<QKeyEvent>> still;
+    still.swap(held);
+    for (auto& entry : still)
+        deliver(entry.second.get(), false, false);
 }

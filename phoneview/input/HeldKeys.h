@@ -5,9 +5,10 @@
 // it does not, and a held key would reach the phone as many taps. A release
 // of a held key is therefore kept back briefly: a press of the same key with
 // the same timestamp makes it a repeat. A press of a key still held is a
-// repeat too. GUI thread only; owned by the widget whose keys it sorts.
+// repeat too. When the widget loses the focus, the keys still held are
+// released for the phone, since their real releases go elsewhere. GUI thread
+// only; owned by the widget whose keys it sorts.
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -31,8 +32,12 @@ public:
     void release(QKeyEvent* event);
     // Sends the releases kept back, oldest first (before other input).
     void flush();
-    // Forgets every held key (the phone changed); kept-back releases are sent first.
+    // Sends the kept-back releases, then a release of every key still held,
+    // and forgets them (the focus or the phone changed).
     void reset();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Pending {
@@ -43,8 +48,8 @@ private:
     void sendPending(int key);
 
     Deliver deliver;
-    QSet<int> held;
-    std::map<int, Pending> pending; // by key
+    std::map<int, std::unique_ptr<QKeyEvent>> held; // by key: its press
+    std::map<int, Pending> pending;                 // by key
     qint64 nextOrder = 0;
     QTimer timer;
 };
