@@ -194,10 +194,10 @@ void TestTextFit::fixedBoxes()
     QFETCH(QString, text);
     QFETCH(QFont, font);
     QFETCH(int, box);
-    const QFontMetrics metrics(font);
-    QVERIFY2(metrics.horizontalAdvance(text) <= box,
-             qPrintable(QStringLiteral("%1 px for %2 px").arg(metrics.horizontalAdvance(text)).arg(box)));
-    QCOMPARE(fitText(text, metrics, box), text);
+    // The text is laid out with fractional advances: those must fit.
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    QVERIFY2(width <= box, qPrintable(QStringLiteral("%1 px for %2 px").arg(width).arg(box)));
+    QCOMPARE(fitText(text, QFontMetrics(font), box), text);
 }
 
 void TestTextFit::toolButtons_data()
