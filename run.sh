@@ -13,6 +13,8 @@ ports=$(mktemp)
 "$root/build/simcloud/simcloud" --port 0 --fixture default >"$ports" &
 sim_pid=$!
 trap 'kill $sim_pid 2>/dev/null || true; kill ${xvfb_pid:-} 2>/dev/null || true' EXIT
+# A signal ends the script through its exit trap too.
+trap 'exit 130' INT TERM HUP
 for _ in $(seq 100); do
     [ -s "$ports" ] && break
     sleep 0.1
@@ -34,8 +36,10 @@ cd "$work"
 # With a token the client signs in from it and, as it does when started that
 # way, keeps its window hidden until woken; a second start wakes it ("RAISE").
 # RUN_LOGIN=1 shows the login page instead.
+# The client is run, not exec'd, so that the exit trap stops simcloud.
 if [ "${RUN_LOGIN:-0}" = 1 ]; then
-    exec "$root/build/app/cloudrir"
+    "$root/build/app/cloudrir" || true
+    exit 0
 fi
 "$root/build/app/cloudrir" tok-demo-fixture &
 client_pid=$!

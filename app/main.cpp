@@ -1,7 +1,8 @@
-// The client's entry: runtime settings, crash dumps, the program-file check,
-// one instance only, the log, the token from the command line, the main
-// window and the event loop.
+// The client's entry: runtime settings, crash dumps, the faces and Qt's own
+// texts, the program-file check, one instance only, the log, the token from
+// the command line, the main window and the event loop.
 #include "foundation/CrashReporting.h"
+#include "foundation/DesktopSetup.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/LogHandler.h"
 #include "foundation/ProgramFiles.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     installCrashDumpFilter();
 
     QApplication app(argc, argv);
+    configureDesktop();
 
     if (!checkProgramFiles())
         return 0;

@@ -8,14 +8,17 @@
 #include "foundation/ProcessEnd.h"
 #include "foundation/SessionToken.h"
 #include "foundation/SharedConstants.h"
+#include "foundation/widgets/TitleBar.h"
 #include "platform/Platform.h"
 
 #include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -54,11 +57,21 @@ Login::Login(QWidget* parent) : QDialog(parent)
     frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
     grid->addWidget(frame, 0, 0);
-    // The system's title bar stands in for the painted one: it carries the
-    // program's name and its close button rejects the dialog.
+    // The window title is what the bar shows, so the task list names the page too.
     setWindowTitle(titleText());
+    title = new TitleBar(frame);
+    title->setObjectName(QStringLiteral("title"));
+    title->setGeometry(1, 1, 371, 40);
+    title->setMaximumHeight(40);
+    title->window = this;
+    title->closeOnly = true;
+    // No close action of its own: the close button closes the dialog, which rejects it.
+    title->initControlBtn(titleIconMin, titleIconMax, titleIconRestore, titleIconClose, {});
+    title->title = titleText();
+    title->resize(width() - 2, 39);
     hide();
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    centreOnScreen();
 
     loginView = new QWebEngineView(this);
     setUpWebView(loginView);
@@ -68,10 +81,14 @@ Login::Login(QWidget* parent) : QDialog(parent)
     frame->setFrameShadow(QFrame::Plain);
     frame->setLineWidth(1);
     auto* box = new QVBoxLayout(frame);
-    box->setContentsMargins(0, 0, 0, 0);
+    box->setContentsMargins(0, 40, 0, 0);
     box->addWidget(loginView);
 
     connect(loginView, &QWebEngineView::urlChanged, this, &Login::onUrlChanged);
+    connect(loginView, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (ok)
+            focusFirstField();
+    });
     QWebEngineCookieStore* cookies = loginView->page()->profile()->cookieStore();
     connect(cookies, &QWebEngineCookieStore::cookieAdded, this, &Login::onCookieAdded);
     connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &Login::onCookieRemoved);
@@ -88,6 +105,27 @@ bool Login::isTokenServiceAddress(const QUrl& url)
     const int defaultPort = service.scheme() == QLatin1String("https") ? 443 : 80;
     return url.isValid() && !service.host().isEmpty() && url.scheme() == service.scheme() &&
            url.host() == service.host() && url.port(defaultPort) == service.port(defaultPort);
+}
+
+void Login::centreOnScreen()
+{
+    // Placed before it is shown, so the dialog does not centre itself over
+    // the main window, which is still hidden at its first place.
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(screen->availableGeometry().center());
+    move(placed.topLeft());
+}
+
+void Login::focusFirstField()
+{
+    // The first field of the page's form takes the typing, as on a desktop
+    // sign-in: the view holds the keyboard focus, the field the page's.
+    loginView->setFocus(Qt::OtherFocusReason);
+    loginView->page()->runJavaScript(QStringLiteral(
+        "(function(){var f=document.querySelector('form input:not([type=hidden])');if(f)f.focus();})();"));
 }
 
 void Login::setToken(const QString& token)
@@ -149,7 +187,11 @@ void Login::onUrlChanged(QUrl newUrl)
     const bool signedIn = marker >= 0 && isTokenServiceAddress(newUrl) &&
                           text.size() > text.indexOf(QLatin1String("token=")) + 6;
     if (!signedIn) {
-        setFixedHeight(text == loginPageUrl().toString() ? 338 : 420);
+        const int h = text == loginPageUrl().toString() ? 338 : 420;
+        if (h != height()) {
+            setFixedHeight(h);
+            centreOnScreen();
+        }
         return;
     }
     setToken(text.mid(text.indexOf(QLatin1String("token=")) + 6));

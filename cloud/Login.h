@@ -14,6 +14,7 @@
 #include <QUrl>
 
 class QFrame;
+class TitleBar;
 class QWebEngineView;
 
 class Login : public QDialog {
@@ -72,8 +73,11 @@ private:
     bool refreshToken();
     void setToken(const QString& token);
     void startRefreshTimer();
+    void centreOnScreen();
+    void focusFirstField();
 
     QFrame* frame = nullptr;
+    TitleBar* title = nullptr;
     QWebEngineView* loginView = nullptr;
     int refreshFailCount = 0;
     // A refresh lets the GUI thread's events run; a tick meanwhile is skipped.

@@ -254,6 +254,18 @@ void MainWindow::initFunctions()
             Qt::QueuedConnection);
     connect(poll, &ScanThread::refreshCloudPhoneNumSig, this, &MainWindow::refreshCloudPhoneNum,
             Qt::QueuedConnection);
+    // Queued behind the list's new devices: the registry holds them by now.
+    connect(
+        poll, &ScanThread::deviceListAnswered, this,
+        [this](int count) {
+            const bool first = listedDevices < 0;
+            listedDevices = count;
+            if (first)
+                refreshGroupCounts();
+            if (count == 0)
+                displayCover(true);
+        },
+        Qt::QueuedConnection);
     connect(registry, &DeviceManager::updateDevNums, this, &MainWindow::updateDevNums);
     connect(registry, &DeviceManager::groupNumChanged, this, &MainWindow::refreshGroupCounts,
             Qt::QueuedConnection);

@@ -64,6 +64,8 @@ public:
 
     // userInfo's PCCloudName, or the product name before it is known.
     QString windowTitleText() const;
+    // The status line's rich text for those counts.
+    static QString devNumsText(int total, int online, int selected);
 
     // The form's group name of a comboBox entry is given by the groups code;
     // this hands out the next group id.
@@ -280,12 +282,18 @@ private:
     Clips* clips = nullptr;
     // The main control window: the main render of the tile grid.
     ControlWindowDialog* controlDialog = nullptr;
-    // The selected-count badge over the tile grid (a child).
+    // The selected-count badge over the tile grid (a child), shown only over
+    // a grid that shows tiles (updateBadge).
     FloatNumWidget* numBadge = nullptr;
+    bool gridEmpty = true;
+    void updateBadge();
     // Made without parent, then placed on the window's title area.
     StatNums* statNums = nullptr;
     // True from the start, and from a refresh, until the next scan's finish.
     bool scanPending = true;
+    // The devices of the last answered device list; -1 until the first answer,
+    // while no count and no empty-account cover is shown.
+    int listedDevices = -1;
     // The group index to restore after a refresh's scan; -10 when none.
     int savedGroupIndex = -10;
     // The group buttons and box (from initUI), and the group box mode with its

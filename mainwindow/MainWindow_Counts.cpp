@@ -31,6 +31,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWebEngineView>
 
 namespace {
 
@@ -64,6 +65,10 @@ void MainWindow::connectCounts()
     connect(ui->graphicsView_table, &PhonePanel::MouseMoveSig, this, &MainWindow::MouseMoveSlot,
             Qt::QueuedConnection);
     connect(ui->graphicsView_list, &PListView::displayCorver, this, &MainWindow::displayCover);
+    connect(ui->graphicsView_table, &PhonePanel::displayCorver, this, [this](bool empty) {
+        gridEmpty = empty;
+        updateBadge();
+    });
     connect(ui->graphicsView_list, &PGraphicsView::clearSelectedSig, this, &MainWindow::NotSelectAll);
     connect(ui->graphicsView_table, &PhonePanel::clearSelectedSig, this, &MainWindow::NotSelectAll);
 }
@@ -81,33 +86,48 @@ void MainWindow::onScanFinished()
     ui->graphicsView_list->setLayoutEnabled(true);
 }
 
-void MainWindow::updateDevNums(int total, int online, int selected)
+QString MainWindow::devNumsText(int total, int online, int selected)
 {
-    devTotal = total;
-    devOnline = online;
-    devSelected = selected;
     const QString gray = QColor(Qt::gray).name();
     const auto entry = [&gray](const QColor& mark, const QString& label, int count) {
         return "<span style='color:" + mark.name() + ";'>&#9679;</span><span style='color:" + gray + label +
                numberSpan(count, gray);
     };
     const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;");
-    const QString text =
-        QStringLiteral(
-            "<div style='text-align:center;'><span style='font-family:微软雅黑; font-size:13px;'>") +
-        entry(QColor(Qt::darkYellow), QStringLiteral(";'>选中：</span>"), selected) + gap +
-        entry(QColor(Qt::green), QStringLiteral(";'>已投屏：</span>"), online) + gap +
-        entry(QColor(Qt::blue), QStringLiteral(";'>总设备：</span>"), total) +
-        QStringLiteral("</span></div>");
+    return QStringLiteral(
+               "<div style='text-align:center;'><span style='font-family:微软雅黑; font-size:13px;'>") +
+           entry(QColor(Qt::darkYellow), QStringLiteral(";'>选中：</span>"), selected) + gap +
+           entry(QColor(Qt::green), QStringLiteral(";'>已投屏：</span>"), online) + gap +
+           entry(QColor(Qt::blue), QStringLiteral(";'>总设备：</span>"), total) +
+           QStringLiteral("</span></div>");
+}
+
+void MainWindow::updateDevNums(int total, int online, int selected)
+{
+    devTotal = total;
+    devOnline = online;
+    devSelected = selected;
+    const QString text = devNumsText(total, online, selected);
     ui->label_sta->setText(text);
-    if (numBadge)
+    if (numBadge) {
         numBadge->setNumber(selected);
+        updateBadge();
+    }
     // The paste window's list is rebuilt from the registry; posted back to this thread.
     QPointer<Clips> paste = clips;
     QThreadPool::globalInstance()->start([paste] {
         if (paste)
             QMetaObject::invokeMethod(paste.data(), "UpdateSelectPhoneList", Qt::QueuedConnection);
     });
+}
+
+void MainWindow::updateBadge()
+{
+    if (!numBadge)
+        return;
+    // The badge counts tiles: not over a service page, nor over a grid that shows none.
+    const bool gridShown = !(webView && !webView->isHidden()) && !gridEmpty;
+    numBadge->setVisible(numBadge->number > 1 && gridShown);
 }
 
 void MainWindow::MouseMoveSlot(QPoint p)

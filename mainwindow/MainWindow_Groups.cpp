@@ -31,6 +31,7 @@
 namespace {
 
 const QString allEntry = QStringLiteral("全部");
+const QString unknownCount(QChar(0x2026));
 const QString ungroupedEntry = QStringLiteral("未分组");
 const QString ungroupedKey = QStringLiteral("noGroup");
 const QString messageTitle = QStringLiteral("提示");
@@ -388,8 +389,9 @@ void MainWindow::copyCombox2m()
 
 void MainWindow::refreshGroupCounts()
 {
-    // The refresh's end reloads the groups and counts them then.
-    if (scanPending)
+    // The refresh's end reloads the groups and counts them then; before the
+    // first device list there is nothing to count.
+    if (scanPending || listedDevices < 0)
         return;
     Device::DeviceManager* registry = Device::DeviceManager::instance();
     if (!registry)
@@ -461,5 +463,8 @@ void MainWindow::setGroupItemText(int index, QString name, int count)
 
 void MainWindow::addGroupItem(QString name, int id)
 {
-    ui->comboBox->addItem(QIcon(), QStringLiteral("%1(0)").arg(name), id);
+    // Before the first device list the count is not known, and not shown as 0.
+    ui->comboBox->addItem(
+        QIcon(), QStringLiteral("%1(%2)").arg(name, listedDevices < 0 ? unknownCount : QStringLiteral("0")),
+        id);
 }

@@ -163,7 +163,9 @@ void MainWindow::displayCover(bool show)
     }
     if (!cover2)
         return;
-    if (show) {
+    // The cover offers a free phone to an account without phones: not before
+    // the device list has said so.
+    if (show && listedDevices == 0) {
         cover2->move(ui->graphicsView_table->pos());
         cover2->resize(ui->graphicsView_table->size());
         cover2->show();

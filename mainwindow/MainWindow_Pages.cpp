@@ -212,10 +212,12 @@ void MainWindow::goToUrl(QString url)
         webView->move(ui->graphicsView_table->pos());
         webView->resize(ui->graphicsView_table->size());
         webView->show();
+        updateBadge();
         webView->stop();
         webView->load(QUrl(url));
     } else {
         webView->hide();
+        updateBadge();
         ui->pushButton_upload->setText(QStringLiteral("文件上传"));
         ui->frame_left->setVisible(leftPanelBeforePage);
         ui->label_sta->setVisible(ui->frame_left->isVisible());

@@ -24,12 +24,13 @@ build_targets() {
     grep -E 'warning:' "$dir.build.log" | sort -u | head -20 || true
 }
 
-# Starts Xvfb when there is no display; stops it when the script exits.
+# Starts Xvfb when there is no display; stops it when the script exits. At
+# 96 dpi Qt's scale factor is 1, so windows have their forms' sizes in pixels.
 ensure_display() {
     [ -n "${DISPLAY:-}" ] && return 0
     local fdfile
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$fdfile" ] && break

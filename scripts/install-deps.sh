@@ -13,6 +13,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev
   libbenchmark-dev ffmpeg curl
   xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool iproute2
+  fonts-wqy-microhei fonts-arphic-ukai fonts-liberation2 qttranslations5-l10n
   clang libclang-rt-14-dev
 )
 

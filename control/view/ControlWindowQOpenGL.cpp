@@ -209,6 +209,9 @@ void ControlWindowQOpenGL::timerEvent(QTimerEvent*)
 
 void ControlWindowQOpenGL::setControlPhone(std::shared_ptr<Phone> phone)
 {
+    // Releases kept back belong to the phone that had the presses.
+    if (heldKeys)
+        heldKeys->reset();
     controlPhone = std::move(phone);
     if (window) {
         window->show();
@@ -230,6 +233,8 @@ void ControlWindowQOpenGL::setControlPhone(std::shared_ptr<Phone> phone)
 
 void ControlWindowQOpenGL::releaseControlPhone()
 {
+    if (heldKeys)
+        heldKeys->reset();
     if (controlPhone) {
         if (fpsTimerId > 0)
             killTimer(fpsTimerId);

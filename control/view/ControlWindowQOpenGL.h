@@ -13,6 +13,7 @@
 // is shared with running swipes so that it outlives the view. The view owns
 // its recorder and its frame references; the controlled phone is shared.
 #include "control/render/ControlRender.h"
+#include "phoneview/input/HeldKeys.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 
 #include <QImage>
@@ -126,6 +127,8 @@ private:
     bool swipeRunning() const;
     void liftSwipeFinger();
     void keyEvent(QKeyEvent* event, bool press);
+    // What the phone sees of a key: one press and one release per physical press.
+    void sendKey(QKeyEvent* event, bool press);
     // Takes a counted reference on frame for as long as the view keeps it.
     void keepFrame(AVFrame* frame);
     void releaseFrames();
@@ -148,6 +151,7 @@ private:
     bool multi = false;
     std::shared_ptr<SwipeState> wheel;
     QTimer releaseTimer;
+    HeldKeys* heldKeys = nullptr; // a child
     // Counted references the texture path has queued and not yet taken.
     QMutex pendingMutex;
     QList<AVFrame*> pendingFrames;

@@ -72,6 +72,22 @@ void ControlWindowQOpenGL::keyEvent(QKeyEvent* event, bool press)
         QYUVOpenGLWidget::keyPressEvent(event);
     else
         QYUVOpenGLWidget::keyReleaseEvent(event);
+    if (!heldKeys)
+        heldKeys = new HeldKeys(
+            [this](QKeyEvent* e, bool down, bool repeat) {
+                // A held key is one press for the phone, however the server repeats it.
+                if (!repeat)
+                    sendKey(e, down);
+            },
+            this);
+    if (press)
+        heldKeys->press(event);
+    else
+        heldKeys->release(event);
+}
+
+void ControlWindowQOpenGL::sendKey(QKeyEvent* event, bool press)
+{
     if (!controlPhone)
         return;
     const int keyCode =

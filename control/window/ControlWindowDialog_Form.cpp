@@ -293,7 +293,9 @@ void ControlWindowDialog::refreshDefaultSize()
     const int windowWidth = vw + border + c;
     const int windowHeight = vh + border + t + i;
     setMinimumSize(windowWidth, windowHeight);
-    ui->btn_wifi->setVisible(horizontal || windowHeight > 743);
+    // The input strip lies below the tool column and gives it no room: the
+    // column's own height decides whether the extra button fits.
+    ui->btn_wifi->setVisible(horizontal || windowHeight - i > 743);
     resize(windowWidth, windowHeight);
     QRect r = geometry();
     if (r.y() + r.height() > s.height())

@@ -1,5 +1,7 @@
 #include "control/window/MyButton.h"
 
+#include "foundation/widgets/TextFit.h"
+
 #include <QPainter>
 
 namespace {
@@ -14,6 +16,13 @@ MyButton::MyButton(QWidget* parent) : PaintedButton(parent)
     setFixedSize(30, 41);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
+}
+
+QFont MyButton::titleFont()
+{
+    QFont font;
+    font.setPointSize(10);
+    return font;
 }
 
 void MyButton::setIcon(QPixmap pixmap)
@@ -91,14 +100,14 @@ void MyButton::paintEvent(QPaintEvent*)
         painter.drawPixmap(QRect(x, y, iconSize, iconSize), icon);
     }
     if (titleVisible) {
-        QFont font;
-        font.setPointSize(10);
+        const QFont font = titleFont();
         painter.setFont(font);
         painter.setPen(textColor);
+        const QFontMetrics metrics(font);
         painter.drawText(QRect(0, iconVisible ? iconSize : 3, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
-                         title1);
+                         fitText(title1, metrics, width()));
         if (!title2.isEmpty())
             painter.drawText(QRect(0, iconVisible ? iconSize + 18 : 21, width(), 18),
-                             Qt::AlignHCenter | Qt::AlignTop, title2);
+                             Qt::AlignHCenter | Qt::AlignTop, fitText(title2, metrics, width()));
     }
 }

@@ -4,6 +4,7 @@
 // checked state drawn like hover. GUI thread only.
 #include "control/panels/PaintedButton.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 
@@ -19,6 +20,8 @@ public:
     bool isTitleVisible() const { return titleVisible; }
     int titleLineHeight() const { return titleHeight; }
     QString secondTitle() const { return title2; }
+    // The face and size of the title lines.
+    static QFont titleFont();
 
 public slots:
     void setIcon(QPixmap pixmap);

@@ -168,6 +168,8 @@ void ScanThread::scanCloudDevice()
             if (!seen.contains(device->getId()) && device->getType() != DeviceKept)
                 emit findOldDevice(device->getId());
     }
+    if (fetched)
+        emit deviceListAnswered(seen.size());
 
     if (emitFinish.exchange(false)) {
         // The timer belongs to the GUI thread, whichever thread scanned.

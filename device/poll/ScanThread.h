@@ -72,6 +72,9 @@ signals:
     void showMsg(QString msg, QString title, int timeout);
     void refreshCloudPhoneNumSig(bool init, int online, int maintenance, int expiring);
     void finshedScan();
+    // A fetch of the device list was answered with that many devices; posted
+    // after the announcements of its new devices.
+    void deviceListAnswered(int count);
 
 public slots:
     void setEmitFinish();

@@ -25,6 +25,7 @@
 #include <memory>
 
 class ControlRender;
+class HeldKeys;
 class Phone;
 class QMouseEvent;
 class QTimer;
@@ -148,6 +149,9 @@ private:
     bool directPress(QMouseEvent* event);
     bool directRelease(QMouseEvent* event);
     bool directKey(QKeyEvent* event, bool press);
+    // What the direct tile (and, with key sync, the others) get of a key:
+    // one press and one release per physical press (heldKeys).
+    void sendDirectKey(QKeyEvent* event, bool press);
     void pasteToTiles(const QString& text);
     void stopAutoScroll();
 
@@ -182,6 +186,7 @@ private:
     std::weak_ptr<Phone> floatingTile;
     QString floatingTileId;
     std::weak_ptr<Phone> directTile;
+    HeldKeys* heldKeys = nullptr;     // a child, made with the first direct key
     std::weak_ptr<Phone> pressedTile; // its video child is under a direct press
     QPointF lastPointer;
     std::unique_ptr<QMouseEvent> pendingPress;

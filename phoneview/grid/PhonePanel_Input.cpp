@@ -3,6 +3,7 @@
 #include "phoneview/grid/PhonePanel.h"
 
 #include "foundation/Options.h"
+#include "phoneview/input/HeldKeys.h"
 #include "phoneview/input/KeyTables.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/tile/Phone.h"
@@ -61,6 +62,9 @@ QPoint PhonePanel::videoPoint(const std::shared_ptr<Phone>& tile, const QPoint& 
 
 void PhonePanel::endDirectControl()
 {
+    // Releases kept back belong to the tile that had the presses.
+    if (heldKeys)
+        heldKeys->reset();
     pressedTile.reset();
     if (const std::shared_ptr<Phone> direct = directTile.lock())
         direct->setIsDirectControl(false);
@@ -93,8 +97,11 @@ bool PhonePanel::directPress(QMouseEvent* event)
     }
     lastPointer = point;
     const std::shared_ptr<Phone> previous = directTile.lock();
-    if (previous && previous != tile)
+    if (previous && previous != tile) {
         previous->setIsDirectControl(false);
+        if (heldKeys)
+            heldKeys->reset();
+    }
     directTile = tile;
     tile->setIsDirectControl(true);
     fanOut(ControlMouse, [event, point](Phone& other) { other.mousePressEvent(event->button(), point); });
@@ -120,6 +127,26 @@ bool PhonePanel::directKey(QKeyEvent* event, bool press)
     const std::shared_ptr<Phone> direct = directTile.lock();
     if (!directOp || !direct)
         return false;
+    if (!heldKeys)
+        heldKeys = new HeldKeys(
+            [this](QKeyEvent* e, bool down, bool repeat) {
+                // A held key is one press for the phones, however the server repeats it.
+                if (!repeat)
+                    sendDirectKey(e, down);
+            },
+            this);
+    if (press)
+        heldKeys->press(event);
+    else
+        heldKeys->release(event);
+    return true;
+}
+
+void PhonePanel::sendDirectKey(QKeyEvent* event, bool press)
+{
+    const std::shared_ptr<Phone> direct = directTile.lock();
+    if (!direct)
+        return;
     const int qtKey = event->key();
     const int code = gridKeyCode(qtKey);
     const bool digit = qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9;
@@ -137,7 +164,6 @@ bool PhonePanel::directKey(QKeyEvent* event, bool press)
             fanOut(ControlKey, [&text](Phone& other) { other.control_char(text.constData()); });
         }
     }
-    return true;
 }
 
 // ---- view events

@@ -1,5 +1,7 @@
 #include "phoneview/list/PListItem.h"
 
+#include "foundation/widgets/TextFit.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -33,12 +35,12 @@ QPair<QString, QString> wrapTwoLines(const QString& text, const QFontMetrics& fm
 // A text that needs two lines gets a column 34 high from one pixel below the row's top.
 void drawWrapped(QPainter* painter, QRect column, int rowTop, const QString& text)
 {
-    const auto lines = wrapTwoLines(text, painter->fontMetrics(), column.width());
-    if (!lines.second.isEmpty())
+    const QStringList lines = PListItem::columnLines(text, painter->fontMetrics(), column.width());
+    if (lines.size() > 1)
         column = QRect(column.left(), rowTop + 1, column.width(), 34);
-    painter->drawText(column, Qt::AlignLeft | Qt::AlignTop, lines.first);
-    if (!lines.second.isEmpty())
-        painter->drawText(column, Qt::AlignLeft | Qt::AlignBottom, lines.second);
+    painter->drawText(column, Qt::AlignLeft | Qt::AlignTop, lines.first());
+    if (lines.size() > 1)
+        painter->drawText(column, Qt::AlignLeft | Qt::AlignBottom, lines.at(1));
 }
 } // namespace
 
@@ -54,6 +56,36 @@ PListItem::PListItem(PItemData data, QRectF rect, QGraphicsItem* parent)
 }
 
 PListItem::~PListItem() = default;
+
+QFont PListItem::textFont()
+{
+    QFont font(QStringLiteral("Microsoft Yahei"));
+    font.setPointSize(9);
+    return font;
+}
+
+QStringList PListItem::columnLines(const QString& text, const QFontMetrics& metrics, int width)
+{
+    const auto lines = wrapTwoLines(text, metrics, width);
+    if (lines.second.isEmpty())
+        return {fitText(lines.first, metrics, width)};
+    // The second line keeps the end of the text, where the digits are.
+    return {lines.first, fitText(lines.second, metrics, width)};
+}
+
+QString PListItem::remainingText(qint64 leftSecs)
+{
+    const qint64 days = leftSecs / 86400;
+    const qint64 hours = (leftSecs - days * 86400) / 3600;
+    const qint64 minutes = (leftSecs - (leftSecs / 3600) * 3600) / 60;
+    if (leftSecs < 0)
+        return QStringLiteral("过期");
+    if (days >= 1)
+        return QStringLiteral("%1天").arg(days);
+    if (hours >= 1)
+        return QStringLiteral("%1时").arg(hours);
+    return QStringLiteral("%1分").arg(minutes);
+}
 
 QRectF PListItem::boundingRect() const
 {
@@ -108,16 +140,14 @@ void PListItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     const int top = int(r.top() + 8);
     const QRect checkColumn(left + 5, top, 20, 20);
     const QRect orderColumn(left + 29, top, 30, 20);
-    const QRect nameColumn(left + 59, top, 93, 20);
-    const QRect groupColumn(left + 160, top, 53, 20);
-    const QRect timeColumn(left + 218, top, 40, 20);
+    const QRect nameColumn(left + 59, top, nameColumnWidth, 20);
+    const QRect groupColumn(left + 160, top, groupColumnWidth, 20);
+    const QRect timeColumn(left + 218, top, timeColumnWidth, 20);
 
     const bool usable = d.usable != 0;
     const QColor textColor = !usable ? QColor(Qt::red) : (selected ? selectedTextColor : QColor(Qt::black));
     painter->setPen(textColor);
-    QFont font(QStringLiteral("Microsoft Yahei"));
-    font.setPointSize(9);
-    painter->setFont(font);
+    painter->setFont(textFont());
 
     painter->drawText(orderColumn, Qt::AlignLeft, d.orderText);
     drawWrapped(painter, nameColumn, int(r.top()), d.name);
@@ -128,23 +158,15 @@ void PListItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     const qint64 days = leftSecs / 86400;
     const qint64 hours = (leftSecs - days * 86400) / 3600;
     const qint64 minutes = (leftSecs - (leftSecs / 3600) * 3600) / 60;
-    QString timeText;
-    QColor timeColor;
-    if (leftSecs < 0) {
-        timeText = QStringLiteral("过期");
+    QColor timeColor = Qt::red;
+    if (leftSecs < 0)
         timeColor = !usable ? QColor(Qt::red) : (selected ? selectedTextColor : expiredColor);
-    } else if (days >= 1) {
-        timeText = QStringLiteral("%1天").arg(days);
+    else if (days >= 1)
         timeColor = (!usable || days < 3) ? QColor(Qt::red) : (selected ? selectedTextColor : daysColor);
-    } else if (hours >= 1) {
-        timeText = QStringLiteral("%1时").arg(hours);
-        timeColor = Qt::red;
-    } else {
-        timeText = QStringLiteral("%1分").arg(minutes);
-        timeColor = Qt::red;
-    }
     painter->setPen(timeColor);
-    painter->drawText(timeColumn, Qt::AlignLeft, timeText);
+    // Too many days for the column: the unit stays, the number is elided.
+    painter->drawText(timeColumn, Qt::AlignLeft,
+                      fitText(remainingText(leftSecs), painter->fontMetrics(), timeColumnWidth));
 
     checkBox->setEnabled(leftSecs >= 0);
     QString tip = QStringLiteral("剩余时间：%1天%2时%3分").arg(days).arg(hours).arg(minutes);

@@ -5,10 +5,13 @@
 // hands out; a scene only shows it. Owns its (never shown) check box.
 #include "device/records/PItemData.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QGraphicsItem>
 #include <QObject>
 #include <QPoint>
 #include <QRectF>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +24,16 @@ class PListItem : public QObject, public QGraphicsItem {
 public:
     PListItem(PItemData data, QRectF rect, QGraphicsItem* parent);
     ~PListItem() override;
+
+    // The fixed text columns' widths and their font.
+    static constexpr int nameColumnWidth = 93;
+    static constexpr int groupColumnWidth = 53;
+    static constexpr int timeColumnWidth = 40;
+    static QFont textFont();
+    // What the time column shows for that many seconds left.
+    static QString remainingText(qint64 leftSecs);
+    // The lines a name or group is drawn in (one or two), each fitted to the width.
+    static QStringList columnLines(const QString& text, const QFontMetrics& metrics, int width);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

@@ -1,6 +1,7 @@
 #include "phoneview/tile/Phone.h"
 
 #include "foundation/SharedConstants.h"
+#include "foundation/widgets/TextFit.h"
 #include "phoneview/render/QYUVOpenGLWidget.h"
 #include "phoneview/stream/SWPhone.h"
 #include "phoneview/tile/SerialTasks.h"
@@ -46,7 +47,31 @@ QRect pictureAreaOf(const QRectF& tile, qreal header)
     return QRect(3, int(header), int(tile.width() - 8), int(tile.height() - header - 3));
 }
 
+// The order badge and the name beside it, in the header of a tile at that place.
+QRectF badgeAreaOf(const QRectF& tile, const QFontMetrics& metrics)
+{
+    const int d = metrics.horizontalAdvance(QLatin1Char('0'));
+    return QRectF(tile.x() + 5, tile.y() + 2, 5 * d, metrics.height());
+}
+
+QRectF nameAreaOf(const QRectF& tile, const QFontMetrics& metrics)
+{
+    const QRectF badge = badgeAreaOf(tile, metrics);
+    return QRectF(badge.right() + 5, badge.y(), tile.x() + tile.width() - badge.right() - 5, badge.height());
+}
+
 } // namespace
+
+QRectF Phone::labelNameArea(const QRectF& tileRect)
+{
+    return nameAreaOf(tileRect, QFontMetrics(QGuiApplication::font()));
+}
+
+QString Phone::labelText(const QString& name, const QRectF& tileRect)
+{
+    const QFontMetrics metrics(QGuiApplication::font());
+    return fitText(name, metrics, int(nameAreaOf(tileRect, metrics).width()));
+}
 
 Phone::Phone(int order, const QString& id, const QString& name, const QString& group, const QRectF& rect,
              QGraphicsItem* parent)
@@ -117,12 +142,13 @@ void Phone::buildLabelPixmaps()
     const qreal h = itemRect.height();
     const int r = 3;
     const QFontMetrics metrics(QGuiApplication::font());
-    const int d = metrics.horizontalAdvance(QLatin1Char('0'));
     const int lh = metrics.height();
     const QRectF frame(0, 0, w - 3, h - 1);
     const QRectF header(itemRect.x(), itemRect.y(), w, 10 / 3 + lh + 3);
-    const QRectF badge(header.x() + 5, header.y() + 2, 5 * d, lh);
-    const QRectF nameArea(badge.right() + 5, badge.y(), header.right() - badge.right() - 5, badge.height());
+    const QRectF badge = badgeAreaOf(header, metrics);
+    const QRectF nameArea = nameAreaOf(header, metrics);
+    // A name wider than its place keeps the digits that tell phones apart.
+    const QString shownName = fitText(name, metrics, int(nameArea.width()));
     const QRect picture = pictureAreaOf(itemRect, header.height());
     const QString number = QStringLiteral(" %1 ").arg(order, 3, 10, QLatin1Char('0'));
 
@@ -166,7 +192,7 @@ void Phone::buildLabelPixmaps()
         p.setPen(s.number);
         p.drawText(badge, number, QTextOption());
         p.setPen(s.name);
-        p.drawText(nameArea, name, QTextOption());
+        p.drawText(nameArea, shownName, QTextOption());
         if (s.overlay)
             p.drawPixmap(picture, QPixmap(QString::fromLatin1(s.overlay)));
         p.setPen(s.outline);

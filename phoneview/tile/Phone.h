@@ -122,6 +122,10 @@ public:
 
     // The level the tile asks for at a grid scale; none outside the table.
     static std::optional<StreamLevel> streamPreset(int scale);
+    // Where the header shows the name in a tile of that size, and the name as
+    // it fits there (its ending digits kept), in the application's font.
+    static QRectF labelNameArea(const QRectF& tileRect);
+    static QString labelText(const QString& name, const QRectF& tileRect);
 
 signals:
     void selectedChanged(bool selected);

@@ -8,11 +8,14 @@
 #include "foundation/LogHandler.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SessionToken.h"
+#include "foundation/widgets/TitleBar.h"
 #include "simcloud/client/SimCloud.h"
 #include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,6 +79,7 @@ private slots:
     void addresses();
     void signInThroughPage_data();
     void signInThroughPage();
+    void paintedTitleBarClosesThePage();
     void userRecordOnlyFromSuccess();
     void successfulTickResetsTheCount();
     void thirteenFailedTicksEndTheProcess();
@@ -86,11 +90,15 @@ private slots:
 private:
     SimCloud sim;
     QTemporaryDir workDir;
+    // The test's own run folder, which keeps the screenshots.
+    QString shotDir;
 };
 
 void TestLogin::initTestCase()
 {
     QVERIFY(workDir.isValid());
+    shotDir = QDir::current().filePath(QStringLiteral("screenshots"));
+    QVERIFY(QDir().mkpath(shotDir));
     QVERIFY(QDir::setCurrent(workDir.path()));
     QVERIFY(sim.start());
     qInstallMessageHandler(captureMessages);
@@ -277,6 +285,57 @@ void TestLogin::signInThroughPage()
     QCOMPARE(groups.value("groups/1/name").toString(), QStringLiteral("工作室A"));
     QCOMPARE(groups.value("groups/1/key").toString(), QStringLiteral("Ctrl+Shift+1"));
     QCOMPARE(groups.value("groups/2/id").toInt(), 102);
+}
+
+void TestLogin::paintedTitleBarClosesThePage()
+{
+    sessionToken.set(QString());
+    // The main window is still hidden, at its first place, when the page opens.
+    QWidget mainWindow;
+    mainWindow.resize(1280, 800);
+    Login login(&mainWindow);
+    login.open();
+    QVERIFY(waitForPage(login));
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+
+    // Centred on its screen, with the form's first field taking the typing.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint centre = login.frameGeometry().center();
+    QVERIFY2((centre - screen.center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("centre %1,%2").arg(centre.x()).arg(centre.y())));
+    QString active;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (login.view()->page()->runJavaScript(QStringLiteral("document.activeElement.id"),
+                                             [&active](const QVariant& v) { active = v.toString(); }),
+         active == QLatin1String("username")),
+        10000);
+    QTRY_VERIFY(QApplication::focusWidget() && login.view()->isAncestorOf(QApplication::focusWidget()));
+
+    // The page draws its own close-only bar with the program's name; no system frame.
+    QVERIFY(login.windowFlags() & Qt::FramelessWindowHint);
+    auto* bar = login.findChild<TitleBar*>(QStringLiteral("title"));
+    QVERIFY(bar);
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->closeOnly);
+    QCOMPARE(bar->title, QStringLiteral("cloudrir"));
+    QCOMPARE(bar->geometry(), QRect(1, 1, 377, 39));
+    QCOMPARE(login.view()->geometry().top(), 41);
+
+    QTest::qWait(300);
+    QVERIFY(QGuiApplication::primaryScreen()
+                ->grabWindow(0, login.x(), login.y(), login.width(), login.height())
+                .save(shotDir + QStringLiteral("/login_page.png")));
+
+    // A click on the painted close button rejects the page.
+    QSignalSpy rejected(&login, &QDialog::rejected);
+    const QPoint close = bar->closeButton.area.center().toPoint();
+    QTest::mouseMove(bar, close);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, close);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, close);
+    QTRY_COMPARE(rejected.size(), 1);
+    QCOMPARE(login.result(), int(QDialog::Rejected));
+    QVERIFY(!login.isVisible());
+    QCOMPARE(sessionToken.get(), QString());
 }
 
 void TestLogin::userRecordOnlyFromSuccess()

@@ -82,6 +82,8 @@ private slots:
     void keyTableRowsAtThePhone_data();
     void keyTableRowsAtThePhone();
     void autoRepeatSendsOnePressOneRelease();
+    void unflaggedRepeatIsOnePress_data();
+    void unflaggedRepeatIsOnePress();
     void pressSnapsAsSameMouseChanges();
     void releaseAtLastPointAndRightButton();
     void doubleClickSequence();
@@ -332,6 +334,62 @@ void TestControlView::autoRepeatSendsOnePressOneRelease()
     QCOMPARE(keys.at(0).toObject().value("action").toInt(), 1);
     QCOMPARE(keys.at(1).toObject().value("action").toInt(), 2);
     QCOMPARE(keys.at(0).toObject().value("code").toInt(), 32);
+}
+
+void TestControlView::unflaggedRepeatIsOnePress_data()
+{
+    // Each event: 'p' press or 'r' release, and its timestamp, none flagged as
+    // a repeat; 'f' the view losing the focus.
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("phoneSees"); // 'd' key down, 'u' key up, in order
+    QString pairs = QStringLiteral("p100");
+    for (int i = 1; i <= 9; ++i)
+        pairs += QStringLiteral(" r%1 p%1").arg(100 + 33 * i);
+    QTest::newRow("release/press pairs with one timestamp") << pairs + " r500"
+                                                            << "du";
+    QTest::newRow("presses of a held key") << "p100 p400 p433 p466 r500"
+                                           << "du";
+    QTest::newRow("two taps") << "p100 r180 p300 r380"
+                              << "dudu";
+    QTest::newRow("a tap right after a release") << "p100 r180 p181 r260"
+                                                 << "dudu";
+    // The real release goes to the window that took the focus: the phone gets one now.
+    QTest::newRow("focus lost while held") << "p100 f p500 r600"
+                                           << "dudu";
+}
+
+// Under load Qt may not flag X11's repeat: a held key still reaches the phone
+// as one press and one release, and quick real taps stay taps.
+void TestControlView::unflaggedRepeatIsOnePress()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, phoneSees);
+    take("CP1001");
+    clearEvents("CP1001");
+    for (const QString& e : sent.split(QLatin1Char(' '))) {
+        if (e == QLatin1String("f")) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(view, &out);
+            continue;
+        }
+        if (e == QLatin1String("f")) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(view, &out);
+            continue;
+        }
+        const bool press = e.startsWith(QLatin1Char('p'));
+        QKeyEvent key(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, "d");
+        key.setTimestamp(e.mid(1).toULong());
+        QApplication::sendEvent(view, &key);
+    }
+    waitEvents("CP1001", "key", phoneSees.size());
+    QTest::qWait(300);
+    QString seen;
+    for (const QJsonValue& k : events("CP1001", "key")) {
+        QCOMPARE(k.toObject().value("code").toInt(), 32);
+        seen += k.toObject().value("action").toInt() == 1 ? QLatin1Char('d') : QLatin1Char('u');
+    }
+    QCOMPARE(seen, phoneSees);
 }
 
 void TestControlView::pressSnapsAsSameMouseChanges()

@@ -11,6 +11,8 @@
 #include "control/window/ControlWindowDialog.h"
 #include "control/window/MyCheckBox.h"
 #include "control/window/Ui_ControlWindow.h"
+#include "device/DevicePhone.h"
+#include "device/registry/DeviceManager.h"
 #include "foundation/BoolOption.h"
 #include "foundation/GraphicsSetup.h"
 #include "foundation/IntOption.h"
@@ -26,6 +28,8 @@
 #include "mainwindow/widgets/FloatingWindow.h"
 #include "mainwindow/widgets/StatNums.h"
 #include "phoneview/grid/PhonePanel.h"
+#include "phoneview/list/PListItem.h"
+#include "phoneview/tile/Phone.h"
 #include "simcloud/client/SimCloud.h"
 #include "tests/support/LoginPage.h"
 #include "tests/support/MainWindowTest.h"
@@ -70,6 +74,23 @@ void sendCommand(const QByteArray& datagram)
     socket.writeDatagram(datagram, QHostAddress::LocalHost, appCommandPort);
 }
 
+// Checks the first device's row and waits until the grid has laid out its
+// tile; null when it did not.
+QSharedPointer<Device::DevicePhone> showOneTile(PhonePanel* grid)
+{
+    QSignalSpy layouts(grid, &PhonePanel::displayCorver);
+    const QSharedPointer<Device::DevicePhone> device =
+        Device::DeviceManager::instance()->getDeviceList(FilterAll, QString()).first();
+    device->getListItem()->pSetChecked(true);
+    const auto laidOut = [&layouts] {
+        for (const QList<QVariant>& args : layouts)
+            if (!args.first().toBool())
+                return true;
+        return false;
+    };
+    return QTest::qWaitFor(laidOut, 15000) ? device : QSharedPointer<Device::DevicePhone>();
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -85,6 +106,7 @@ private slots:
     void statusLineAndBadge();
     void countsRelayOutOnlyOnChange();
     void badgeFollowsTheMouse();
+    void badgeOnlyOverShownTiles();
     void refreshPressedTwice();
     void refreshKeepsTheWindowAnswering();
     void messageFromAPoolThread();
@@ -122,8 +144,16 @@ void TestMainWindow::signInFromTokenInOrder()
 {
     sim.clearRequests();
     sessionToken.set(fixtureToken);
+    // The first device lists come late (within the poll's time-out), so that
+    // the time before them can be seen.
+    sim.setDelay(QStringLiteral("/api/user/GetDevicesList"), 2500);
     signedInWindow = new MainWindow;
     QVERIFY(!signedInWindow->isVisible());
+    // Before the first device list no group shows a count.
+    auto* combo = signedInWindow->findChild<QComboBox*>(QStringLiteral("comboBox"));
+    QVERIFY(combo);
+    QCOMPARE(combo->itemText(0), QStringLiteral("全部(%1)").arg(QChar(0x2026)));
+    QCOMPARE(combo->itemText(1), QStringLiteral("未分组(%1)").arg(QChar(0x2026)));
     QCOMPARE(signedInWindow->windowTitle(), QStringLiteral("云手机"));
 
     const QJsonArray api = apiRequests(sim.requests());
@@ -163,6 +193,13 @@ void TestMainWindow::raiseBringsTheWindowBack()
     QVERIFY(!signedInWindow->isVisible());
     sendCommand("RAISE");
     QTRY_VERIFY(signedInWindow->isVisible());
+    // Shown before the first device list: no cover offers a free phone to an
+    // account that has phones.
+    auto* cover = signedInWindow->findChild<CoverWidget2*>();
+    QVERIFY(cover);
+    QVERIFY2(signedInWindow->totalDevices() == 0, "the first device list came before its delay");
+    QTest::qWait(100);
+    QVERIFY(cover->isHidden());
     QVERIFY(!signedInWindow->isMaximized());
 }
 
@@ -192,18 +229,24 @@ void TestMainWindow::localListenersAnswer()
     QVERIFY(updates.wait(3000));
 }
 
-// The signed-in window has joined the registry and the poll: the service's devices arrive.
+// The signed-in window has joined the registry and the poll: the service's
+// devices arrive, and the groups count them.
 void TestMainWindow::devicesFromThePoll()
 {
     QVERIFY(signedInWindow);
-    QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 15000);
+    auto* combo = signedInWindow->findChild<QComboBox*>(QStringLiteral("comboBox"));
+    auto* cover = signedInWindow->findChild<CoverWidget2*>();
+    QVERIFY(combo && cover);
+    QTRY_COMPARE_WITH_TIMEOUT(signedInWindow->totalDevices(), 8, 25000);
+    sim.setDelay(QStringLiteral("/api/user/GetDevicesList"), 0);
     QCOMPARE(signedInWindow->onlineCount(), 7);
     QCOMPARE(
         sim.requests(QStringLiteral("/api/user/GetDevicesList")).at(0).toObject().value("body").toString(),
         "token=" + sessionToken.get());
+    QTRY_COMPARE_WITH_TIMEOUT(combo->itemText(0), QStringLiteral("全部(8)"), 5000);
+    QVERIFY(cover->isHidden());
 }
 
-// The main control window is made hidden, as a child, and is the grid's main render.
 void TestMainWindow::mainControlWindowIsTheGridsRender()
 {
     QVERIFY(signedInWindow);
@@ -243,6 +286,11 @@ void TestMainWindow::statusLineAndBadge()
     QFETCH(bool, badgeShown);
     QFETCH(int, badgeWidth);
     QVERIFY(signedInWindow);
+    // The badge counts tiles: the grid shows one.
+    auto* grid = signedInWindow->findChild<PhonePanel*>();
+    QVERIFY(grid);
+    const QSharedPointer<Device::DevicePhone> device = showOneTile(grid);
+    QVERIFY(device);
     signedInWindow->updateDevNums(total, online, selected);
     const auto num = [](int x) {
         return QStringLiteral("<span style='font-size:14px; font-weight:bold; color:#a0a0a4;'>%1</span>")
@@ -266,6 +314,8 @@ void TestMainWindow::statusLineAndBadge()
     QCOMPARE(badge->number, selected);
     QCOMPARE(!badge->isHidden(), badgeShown);
     QCOMPARE(badge->size(), QSize(badgeWidth, 24));
+    device->getListItem()->pSetChecked(false);
+    QTRY_VERIFY(grid->phones().isEmpty());
 }
 
 // The same counts again change nothing; new counts reach the counters.
@@ -316,6 +366,36 @@ void TestMainWindow::badgeFollowsTheMouse()
     signedInWindow->hide();
     signedInWindow->MouseMoveSlot(QPoint(100, 50));
     QCOMPARE(badge->pos(), shown);
+}
+
+// The badge counts tiles: hidden over a service page and over a grid whose
+// filter shows no tile, back when the grid shows tiles again.
+void TestMainWindow::badgeOnlyOverShownTiles()
+{
+    QVERIFY(signedInWindow);
+    auto* badge = signedInWindow->findChild<FloatNumWidget*>();
+    auto* grid = signedInWindow->findChild<PhonePanel*>();
+    QVERIFY(badge && grid);
+    const QSharedPointer<Device::DevicePhone> device = showOneTile(grid);
+    QVERIFY(device);
+    signedInWindow->updateDevNums(8, 7, 2);
+    QTRY_VERIFY(!badge->isHidden());
+
+    QMetaObject::invokeMethod(signedInWindow, "goToUrl", Q_ARG(QString, sim.baseUrl() + "/static/home.html"));
+    QVERIFY(badge->isHidden());
+    QMetaObject::invokeMethod(signedInWindow, "goToUrl", Q_ARG(QString, QString()));
+    QVERIFY(!badge->isHidden());
+
+    grid->setSearchText(QStringLiteral("无此机"));
+    QTRY_VERIFY(badge->isHidden());
+    signedInWindow->updateDevNums(8, 7, 3);
+    QVERIFY(badge->isHidden());
+    grid->setSearchText(QString());
+    QTRY_VERIFY(!badge->isHidden());
+
+    device->getListItem()->pSetChecked(false);
+    QTRY_VERIFY(grid->phones().isEmpty());
+    QTRY_VERIFY(badge->isHidden());
 }
 
 // Two quick presses: one group reload and one scan; the rows stay.

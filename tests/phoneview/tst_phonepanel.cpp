@@ -113,6 +113,7 @@ private slots:
     void directMouse();
     void directKeys_data();
     void directKeys();
+    void directKeyHeld();
     void paste_data();
     void paste();
     void toolButtons_data();
@@ -727,12 +728,45 @@ void TestPhonePanel::directKeys()
     QApplication::sendEvent(live.get(), &press);
     QApplication::sendEvent(live.get(), &release);
     QVERIFY(press.isAccepted());
+    // A release waits briefly for a repeat's press before it goes out.
+    if (!keys.isEmpty())
+        QVERIFY(waitFor([&] { return keysAt(reached.first()).size() >= keys.size(); }));
     QVERIFY(barrier());
     for (const QString& id : liveIds) {
         const bool expected = reached.contains(id);
         QCOMPARE(keysAt(id), expected ? keys : QStringList());
         QCOMPARE(textsAt(id), expected ? texts : QStringList());
     }
+}
+
+// A held key whose repeat Qt did not flag (release/press pairs of one
+// timestamp) is one press and one release at the phones.
+void TestPhonePanel::directKeyHeld()
+{
+    const std::shared_ptr<Phone> tile = liveTiles[0];
+    live->setDiectOP(true);
+    live->setControlKey(true);
+    liveTiles[1]->setSelected(true);
+    sendMouse(live->viewport(), QEvent::MouseButtonPress, videoCentre(tile), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(live->viewport(), QEvent::MouseButtonRelease, videoCentre(tile), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(live->directPhone() == tile);
+    QVERIFY(barrier());
+    clearEvents();
+    const auto send = [this](QEvent::Type type, ulong time) {
+        QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        key.setTimestamp(time);
+        QApplication::sendEvent(live.get(), &key);
+    };
+    send(QEvent::KeyPress, 1000);
+    for (ulong t = 1500; t < 1800; t += 33) {
+        send(QEvent::KeyRelease, t);
+        send(QEvent::KeyPress, t);
+    }
+    send(QEvent::KeyRelease, 1900);
+    QVERIFY(waitFor([&] { return keysAt(QStringLiteral("CP1001")).size() >= 2; }));
+    QVERIFY(barrier());
+    for (const QString& id : {QStringLiteral("CP1001"), QStringLiteral("CP1002")})
+        QCOMPARE(keysAt(id), (QStringList{"1/30", "2/30"}));
 }
 
 void TestPhonePanel::paste_data()

@@ -14,9 +14,9 @@
 inline bool startOwnDisplay()
 {
     // The shell prints the server's pid, then the server its display number.
-    FILE* out = popen(
-        "sh -c 'echo $$; exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -terminate 2>/dev/null'",
-        "r");
+    FILE* out = popen("sh -c 'echo $$; exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp "
+                      "-terminate 2>/dev/null'",
+                      "r");
     if (!out)
         return false;
     long pid = 0;
