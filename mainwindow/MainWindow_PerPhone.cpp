@@ -11,6 +11,7 @@
 #include "device/registry/DeviceManager.h"
 #include "foundation/BoolOption.h"
 #include "foundation/Options.h"
+#include "foundation/widgets/WindowPlacement.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QCloseEvent>
@@ -143,7 +144,9 @@ void MainWindow::arrangeWindows(int mode)
         return;
     }
 
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Within what the default screen leaves free (a panel of the desktop takes
+    // some), measured from its corner; every window stays whole on it.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int screenWidth = screen.width();
     const int screenHeight = screen.height();
     bool cascading = false;
@@ -171,9 +174,14 @@ void MainWindow::arrangeWindows(int mode)
                 place = QPoint(last.x() + 40, last.y());
                 if (place.x() + window->width() > screenWidth)
                     place = QPoint(screenWidth - window->width(), last.y() + 40);
+                // A cascade that reaches the bottom goes on from the top.
+                if (place.y() + window->height() > screenHeight)
+                    place.setY(0);
             }
         }
-        window->move(place);
+        const QRect onScreen =
+            WindowPlacement::keepInside(QRect(place + screen.topLeft(), window->size()), screen);
+        window->move(onScreen.topLeft());
         window->showNormal();
         window->raise();
         window->activateWindow();

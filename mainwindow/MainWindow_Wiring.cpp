@@ -174,6 +174,11 @@ void MainWindow::PasteSlot(QString id)
     auto* window = qobject_cast<ControlWindowDialog*>(sender());
     if (!window)
         return;
+    // "粘贴" again on the window it serves closes it.
+    if (clips->isVisible() && clips->property("sidePanelOwner").value<QObject*>() == window) {
+        clips->hide();
+        return;
+    }
     clips->PosMoveC(window);
     clips->setCOntrolID(window->controlPhoneId());
     clips->raise();

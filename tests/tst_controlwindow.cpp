@@ -625,7 +625,8 @@ void TestControlWindow::screenshotsPortraitLandscape()
     QVERIFY(QGuiApplication::primaryScreen()
                 ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
                 .save(shotDir + QStringLiteral("/extra_buttons_screen.png")));
-    QCOMPARE(dialog->moreButtonsPanel()->x(), dialog->geometry().right());
+    // Beside the window, clear of its border line.
+    QCOMPARE(dialog->moreButtonsPanel()->x(), dialog->geometry().right() + 1);
     MyButton* more = dialog->form()->btn_tTop;
     QCOMPARE(dialog->moreButtonsPanel()->geometry().bottom(),
              more->mapToGlobal(QPoint(0, more->height() - 1)).y());
@@ -639,6 +640,11 @@ void TestControlWindow::screenshotsPortraitLandscape()
     QTRY_VERIFY_WITH_TIMEOUT(shown->getFrameSize().width() > shown->getFrameSize().height(), 5000);
     QTest::qWait(500);
     QVERIFY(dialog->grab().save(shotDir + QStringLiteral("/live_landscape.png")));
+    // The wider window moved: the panel came with it, whole on the screen, while "更多" is checked.
+    QVERIFY(dialog->form()->btn_tTop->isChecked());
+    QVERIFY(dialog->moreButtonsPanel()->isVisible());
+    QTRY_VERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(
+        dialog->moreButtonsPanel()->geometry()));
     QTest::mouseClick(dialog->form()->btn_clockwise, Qt::LeftButton);
     QCOMPARE(dialog->currentRotation(), 0);
     QVERIFY(!dialog->isHorizontal());
@@ -784,10 +790,10 @@ void TestControlWindow::sizeKeptOnScreenAndPresets()
     w->move(1700, 900);
     w->refreshDefaultSize();
     QTRY_COMPARE(w->pos(), QPoint(1920 - 402, 1080 - 698));
-    // A window at or beyond the screen's right edge stays there.
+    // Beyond the only screen's right edge it comes back whole (a second screen is in tst_placement).
     w->move(1920, 100);
     w->refreshDefaultSize();
-    QCOMPARE(w->x(), 1920);
+    QCOMPARE(w->pos(), QPoint(1920 - 402, 100));
 
     QSignalSpy values(&hs_main_cloud, &IntOption::valueChanged);
     const struct {
@@ -954,6 +960,8 @@ void TestControlWindow::perPhoneWindow()
 void TestControlWindow::pasteWindowBeside()
 {
     take("CP1001");
+    // With no side panel open it stands right beside the window.
+    dialog->form()->btn_tTop->setChecked(false);
     Clips clips;
     clips.resize(418, 400);
     dialog->move(200, 100);

@@ -1,0 +1,181 @@
+#include "foundation/widgets/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <climits>
+
+namespace WindowPlacement {
+
+namespace {
+
+qint64 overlap(const QRect& a, const QRect& b)
+{
+    const QRect i = a.intersected(b);
+    return i.isEmpty() ? 0 : qint64(i.width()) * i.height();
+}
+
+qint64 distance(const QRect& area, const QPoint& p)
+{
+    const int dx = p.x() < area.left()    ? area.left() - p.x()
+                   : p.x() > area.right() ? p.x() - area.right()
+                                          : 0;
+    const int dy = p.y() < area.top()      ? area.top() - p.y()
+                   : p.y() > area.bottom() ? p.y() - area.bottom()
+                                           : 0;
+    return qint64(dx) * dx + qint64(dy) * dy;
+}
+
+bool hits(const QRect& r, const QList<QRect>& others)
+{
+    return std::any_of(others.begin(), others.end(), [&r](const QRect& o) { return r.intersects(o); });
+}
+
+} // namespace
+
+QRect areaFor(const QRect& window, const QList<QRect>& areas)
+{
+    if (areas.isEmpty())
+        return window;
+    const QPoint centre = window.center();
+    for (const QRect& a : areas)
+        if (a.contains(centre))
+            return a;
+    QRect best = areas.first();
+    qint64 bestOverlap = 0;
+    for (const QRect& a : areas)
+        if (overlap(window, a) > bestOverlap) {
+            bestOverlap = overlap(window, a);
+            best = a;
+        }
+    if (bestOverlap > 0)
+        return best;
+    qint64 nearest = LLONG_MAX;
+    for (const QRect& a : areas)
+        if (distance(a, centre) < nearest) {
+            nearest = distance(a, centre);
+            best = a;
+        }
+    return best;
+}
+
+QRect keepInside(const QRect& window, const QRect& area)
+{
+    QRect r = window;
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QList<QRect> beside(const QRect& anchor, const QList<Panel>& panels, const QRect& area,
+                    const QList<QRect>& taken)
+{
+    QList<QRect> placed;
+    QList<QRect> occupied = taken;
+    occupied << anchor;
+    for (const Panel& panel : panels) {
+        const auto at = [&](int x) {
+            QRect r(QPoint(x, panel.top), panel.size);
+            // Only its height is clamped here: a column is tried where it stands.
+            const QRect inside = keepInside(r, area);
+            r.moveTop(inside.top());
+            return r;
+        };
+        const bool rightRoom = anchor.right() + 1 + panel.size.width() - 1 <= area.right();
+        const bool leftRoom = anchor.left() - panel.size.width() >= area.left();
+        QRect chosen;
+        bool found = false;
+        // Right of the anchor, then further right past every panel in the way.
+        for (int x = anchor.right() + 1; !found && x + panel.size.width() - 1 <= area.right();) {
+            const QRect r = at(x);
+            if (!hits(r, occupied)) {
+                chosen = r;
+                found = true;
+                break;
+            }
+            int next = x + 1;
+            for (const QRect& o : occupied)
+                if (r.intersects(o))
+                    next = std::max(next, o.right() + 1);
+            x = next;
+        }
+        for (int x = anchor.left() - panel.size.width(); !found && x >= area.left();) {
+            const QRect r = at(x);
+            if (!hits(r, occupied)) {
+                chosen = r;
+                found = true;
+                break;
+            }
+            int next = x - 1;
+            for (const QRect& o : occupied)
+                if (r.intersects(o))
+                    next = std::min(next, o.left() - panel.size.width());
+            x = next;
+        }
+        if (!found)
+            chosen = at(rightRoom || !leftRoom ? anchor.right() + 1 : anchor.left() - panel.size.width());
+        chosen = keepInside(chosen, area);
+        placed << chosen;
+        occupied << chosen;
+    }
+    return placed;
+}
+
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+QRect screenAreaFor(const QRect& globalRect)
+{
+    return areaFor(globalRect, screenAreas());
+}
+
+QRect globalRect(const QWidget* widget)
+{
+    if (widget->isWindow())
+        return QRect(widget->pos(), widget->size());
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+void keepOnScreen(QWidget* window)
+{
+    const QRect r = globalRect(window);
+    const QRect inside = keepInside(r, screenAreaFor(r));
+    if (inside.topLeft() != r.topLeft())
+        window->move(inside.topLeft());
+}
+
+void centreOver(QWidget* window, const QRect& over)
+{
+    QRect r(QPoint(0, 0), window->size());
+    r.moveCenter(over.center());
+    window->move(keepInside(r, screenAreaFor(over)).topLeft());
+}
+
+void standAbove(QWidget* dialog, QWidget* asker)
+{
+    QWidget* owner = asker ? asker->window() : nullptr;
+    if (!dialog || !owner || owner == dialog)
+        return;
+    const bool onTop = owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop && !dialog->isVisible())
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    dialog->winId();
+    if (QWindow* handle = dialog->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+}
+
+} // namespace WindowPlacement
