@@ -76,31 +76,28 @@ QRect keepInside(const QRect& window, const QRect& area)
     return r;
 }
 
-QList<QRect> beside(const QRect& anchor, const QList<Panel>& panels, const QRect& area,
-                    const QList<QRect>& taken)
+namespace {
+
+QRect column(const Panel& panel, int x, const QRect& area)
 {
-    QList<QRect> placed;
-    QList<QRect> occupied = taken;
-    occupied << anchor;
-    for (const Panel& panel : panels) {
-        const auto at = [&](int x) {
-            QRect r(QPoint(x, panel.top), panel.size);
-            // Only its height is clamped here: a column is tried where it stands.
-            const QRect inside = keepInside(r, area);
-            r.moveTop(inside.top());
-            return r;
-        };
-        const bool rightRoom = anchor.right() + 1 + panel.size.width() - 1 <= area.right();
-        const bool leftRoom = anchor.left() - panel.size.width() >= area.left();
-        QRect chosen;
-        bool found = false;
-        // Right of the anchor, then further right past every panel in the way.
-        for (int x = anchor.right() + 1; !found && x + panel.size.width() - 1 <= area.right();) {
-            const QRect r = at(x);
+    QRect r(QPoint(x, panel.top), panel.size);
+    // Only its height is clamped: a column is tried where it stands.
+    r.moveTop(keepInside(r, area).top());
+    return r;
+}
+
+// The first column on one side of the anchor, outward, where the panel hits
+// nothing in `occupied`; false when that side has none.
+bool freeColumn(const QRect& anchor, const Panel& panel, const QRect& area, const QList<QRect>& occupied,
+                bool left, QRect& found)
+{
+    const int w = panel.size.width();
+    if (!left) {
+        for (int x = anchor.right() + 1; x + w - 1 <= area.right();) {
+            const QRect r = column(panel, x, area);
             if (!hits(r, occupied)) {
-                chosen = r;
-                found = true;
-                break;
+                found = r;
+                return true;
             }
             int next = x + 1;
             for (const QRect& o : occupied)
@@ -108,21 +105,71 @@ QList<QRect> beside(const QRect& anchor, const QList<Panel>& panels, const QRect
                     next = std::max(next, o.right() + 1);
             x = next;
         }
-        for (int x = anchor.left() - panel.size.width(); !found && x >= area.left();) {
-            const QRect r = at(x);
-            if (!hits(r, occupied)) {
-                chosen = r;
-                found = true;
-                break;
-            }
-            int next = x - 1;
-            for (const QRect& o : occupied)
-                if (r.intersects(o))
-                    next = std::min(next, o.left() - panel.size.width());
-            x = next;
+        return false;
+    }
+    for (int x = anchor.left() - w; x >= area.left();) {
+        const QRect r = column(panel, x, area);
+        if (!hits(r, occupied)) {
+            found = r;
+            return true;
         }
-        if (!found)
-            chosen = at(rightRoom || !leftRoom ? anchor.right() + 1 : anchor.left() - panel.size.width());
+        int next = x - 1;
+        for (const QRect& o : occupied)
+            if (r.intersects(o))
+                next = std::min(next, o.left() - w);
+        x = next;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<QRect> beside(const QRect& anchor, const QList<Panel>& panels, const QRect& area,
+                    const QList<QRect>& taken)
+{
+    // Each panel goes right or left of the anchor. Of the choices that hide
+    // nothing, the one with the fewest panels on the left wins, the earlier
+    // panels keeping the right; a handful of panels makes this cheap.
+    const int n = int(panels.size());
+    if (n > 0 && n <= 8) {
+        QList<int> masks;
+        for (int m = 0; m < (1 << n); ++m)
+            masks << m;
+        std::stable_sort(masks.begin(), masks.end(), [](int a, int b) {
+            const int ca = __builtin_popcount(unsigned(a));
+            const int cb = __builtin_popcount(unsigned(b));
+            return ca != cb ? ca < cb : a > b;
+        });
+        for (int mask : masks) {
+            QList<QRect> occupied = taken;
+            occupied << anchor;
+            QList<QRect> placed;
+            bool fits = true;
+            for (int k = 0; k < n && fits; ++k) {
+                QRect r;
+                fits = freeColumn(anchor, panels.at(k), area, occupied, mask & (1 << k), r);
+                placed << r;
+                occupied << r;
+            }
+            if (fits)
+                return placed;
+        }
+    }
+    // No room for all: each takes the first free column, right then left, or
+    // else the side with room, and stays whole on the screen.
+    QList<QRect> placed;
+    QList<QRect> occupied = taken;
+    occupied << anchor;
+    for (const Panel& panel : panels) {
+        QRect chosen;
+        if (!freeColumn(anchor, panel, area, occupied, false, chosen) &&
+            !freeColumn(anchor, panel, area, occupied, true, chosen)) {
+            const bool rightRoom = anchor.right() + panel.size.width() <= area.right();
+            const bool leftRoom = anchor.left() - panel.size.width() >= area.left();
+            chosen = column(panel,
+                            rightRoom || !leftRoom ? anchor.right() + 1 : anchor.left() - panel.size.width(),
+                            area);
+        }
         chosen = keepInside(chosen, area);
         placed << chosen;
         occupied << chosen;
