@@ -11,6 +11,7 @@
 #include "device/registry/DeviceManager.h"
 #include "foundation/BoolOption.h"
 #include "foundation/Options.h"
+#include "foundation/settings/Setting.h"
 #include "foundation/widgets/WindowPlacement.h"
 #include "phoneview/tile/Phone.h"
 
@@ -231,6 +232,15 @@ void MainWindow::applyControlTop(bool onTop)
     // Docked, it is a child of the form and has no flags of its own to change.
     if (controlDialog && rb_main_float.get())
         reflagControlWindow(controlDialog, onTop);
+    // The option is ticked in the settings dialog: it stays in front of the
+    // windows just made again, on top with them when they stay on top.
+    if (settingDialog && settingDialog->isVisible()) {
+        if (settingDialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+            settingDialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        settingDialog->show();
+        settingDialog->raise();
+        settingDialog->activateWindow();
+    }
 }
 
 void MainWindow::perPhoneWindowClosed(QString id)

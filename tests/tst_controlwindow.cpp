@@ -36,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -150,6 +151,7 @@ private slots:
     void paintedControls();
     void switchPhoneOrder();
     void perPhoneWindow();
+    void dockedViewTakesTheFocus();
     void pasteWindowBeside();
 
 private:
@@ -953,6 +955,41 @@ void TestControlWindow::perPhoneWindow()
     QCOMPARE(closed.at(1).at(0).toString(), QStringLiteral("CP1004"));
     QVERIFY(!w->isVisible());
     QVERIFY(!waitEvents("CP1004", "videoLevel", 1).isEmpty());
+    tile->setControlRender(nullptr);
+    delete w;
+}
+
+// Docked in the main window's container, the view takes the keyboard focus
+// with its phone: typing reaches the phone without a click on the picture.
+void TestControlWindow::dockedViewTakesTheFocus()
+{
+    take("CP1001");
+    QWidget mainWindow;
+    mainWindow.resize(1200, 900);
+    auto* container = new QFrame(&mainWindow);
+    container->setGeometry(0, 0, 700, 900);
+    auto* search = new QLineEdit(&mainWindow);
+    search->setGeometry(800, 10, 200, 30);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    mainWindow.activateWindow();
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+
+    auto* w = new ControlWindowDialog(nullptr, true);
+    w->setParent(container);
+    w->move(0, 0);
+    w->disableMove(true);
+    std::shared_ptr<Phone> tile = DeviceManager::instance()->getPhone("CP1004");
+    tile->setControlRender(w->getControlRender());
+    QTRY_VERIFY(w->isVisible());
+    auto* view = static_cast<ControlWindowQOpenGL*>(w->getControlRender());
+    QVERIFY(waitFor([&] { return view->getFrameSize().isValid(); }, 10000));
+    QTRY_VERIFY(view->hasFocus());
+    clearEvents("CP1004");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QVERIFY(!waitEvents("CP1004", "key", 1).isEmpty());
+    QVERIFY(search->text().isEmpty());
     tile->setControlRender(nullptr);
     delete w;
 }

@@ -217,9 +217,13 @@ void standAbove(QWidget* dialog, QWidget* asker)
     QWidget* owner = asker ? asker->window() : nullptr;
     if (!dialog || !owner || owner == dialog)
         return;
-    const bool onTop = owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop && !dialog->isVisible())
-        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    Qt::WindowFlags flags = dialog->windowFlags();
+    // A plain window is never marked transient on X11; a dialog is.
+    if ((flags & Qt::WindowType_Mask) == Qt::Window)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    flags.setFlag(Qt::WindowStaysOnTopHint, owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (flags != dialog->windowFlags() && !dialog->isVisible())
+        dialog->setWindowFlags(flags);
     dialog->winId();
     if (QWindow* handle = dialog->windowHandle())
         handle->setTransientParent(owner->windowHandle());
