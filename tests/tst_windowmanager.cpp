@@ -13,10 +13,16 @@
 #include "control/window/MyButton.h"
 #include "control/window/Ui_ControlWindow.h"
 #include "foundation/Options.h"
+#include "foundation/SessionGlobals.h"
+#include "foundation/settings/Setting.h"
 #include "foundation/widgets/MyMessageBox.h"
+#include "mainwindow/MainWindow.h"
+#include "tests/support/MainWindowTest.h"
+#include "tests/support/SimCloud.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -39,6 +46,13 @@ QString run(const QString& program, const QStringList& args)
     p.start(program, args);
     p.waitForFinished(5000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The X window of a widget's window now: a widget whose flags changed has a new one.
+WId xid(QWidget* w)
+{
+    w->winId();
+    return w->windowHandle() ? w->windowHandle()->winId() : w->winId();
 }
 
 QString xprop(WId id, const QString& property)
@@ -61,21 +75,21 @@ QList<WId> stacking()
 bool above(QWidget* upper, QWidget* lower)
 {
     const QList<WId> ids = stacking();
-    const int u = ids.indexOf(upper->winId());
-    const int l = ids.indexOf(lower->winId());
+    const int u = ids.indexOf(xid(upper));
+    const int l = ids.indexOf(xid(lower));
     return u >= 0 && l >= 0 && u > l;
 }
 
 WId transientFor(QWidget* w)
 {
-    const QString out = xprop(w->winId(), QStringLiteral("WM_TRANSIENT_FOR"));
+    const QString out = xprop(xid(w), QStringLiteral("WM_TRANSIENT_FOR"));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).match(out);
     return m.hasMatch() ? WId(m.captured(0).toULongLong(nullptr, 16)) : 0;
 }
 
 QString netName(QWidget* w)
 {
-    const QString out = xprop(w->winId(), QStringLiteral("_NET_WM_NAME"));
+    const QString out = xprop(xid(w), QStringLiteral("_NET_WM_NAME"));
     const int q = out.indexOf(QLatin1Char('"'));
     return q < 0 ? QString() : out.mid(q + 1, out.lastIndexOf(QLatin1Char('"')) - q - 1);
 }
@@ -94,19 +108,34 @@ void typeKey(const char* key)
 }
 
 pid_t openboxPid = 0;
-pid_t serverPid = 0;
+
+// Starts `command` in the background with a watchdog that ends it when this
+// process ends (the test ends with _Exit, past any exit handler); returns
+// the first number the command prints (when `readNumber`), 0, or -1.
+int startWatched(const std::string& command, pid_t& pid, bool readNumber)
+{
+    const std::string wrapper = "sh -c '" + command + " & c=$!; echo $c; while kill -0 " +
+                                std::to_string(getpid()) + " 2>/dev/null; do sleep 1; done; kill $c' &";
+    FILE* out = popen(wrapper.c_str(), "r");
+    int first = -1;
+    if (!out || std::fscanf(out, "%d", &pid) != 1)
+        return -1;
+    if (!readNumber)
+        return 0;
+    if (std::fscanf(out, "%d", &first) != 1)
+        return -1;
+    return first;
+}
 
 // A display of its own that outlives its short-lived clients (xprop), unlike
 // the one of OwnDisplay.h, which ends with its last client.
 bool startDisplay()
 {
-    FILE* out = popen("sh -c 'echo $$; exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp "
-                      "2>/dev/null'",
-                      "r");
-    int display = -1;
-    if (!out || std::fscanf(out, "%d %d", &serverPid, &display) != 2 || display < 0)
+    pid_t server = 0;
+    const int display = startWatched(
+        "Xvfb -displayfd 1 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 2>/dev/null", server, true);
+    if (display < 0)
         return false;
-    std::atexit([] { kill(serverPid, SIGTERM); });
     setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
     return true;
 }
@@ -114,10 +143,7 @@ bool startDisplay()
 // Openbox on the test's own display, before the application connects to it.
 bool startOpenbox()
 {
-    FILE* out = popen("sh -c 'echo $$; exec openbox --sm-disable >/dev/null 2>&1 </dev/null' &", "r");
-    if (!out || std::fscanf(out, "%d", &openboxPid) != 1)
-        return false;
-    std::atexit([] { kill(openboxPid, SIGTERM); });
+    startWatched("openbox --sm-disable >/dev/null 2>&1 </dev/null", openboxPid, false);
     for (int i = 0; i < 200; ++i) {
         if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
             return true;
@@ -135,13 +161,22 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(openboxPid > 0, "openbox did not start");
+        // Before the first request: the service's address is read once.
+        QVERIFY(sim.start());
+        oppositeExeName.set(QString());
+        sessionToken.set(QStringLiteral("tok-demo-fixture"));
         QVERIFY(workDir.isValid());
         QVERIFY(QDir::setCurrent(workDir.path()));
         rb_main_float.set(true);
         hs_main_cloud.set(0);
     }
 
-    void cleanupTestCase() { cb_ControlTop.set(false); }
+    void cleanupTestCase()
+    {
+        cb_ControlTop.set(false);
+        sim.stop();
+        kill(openboxPid, SIGTERM);
+    }
 
     // "重启" and every other confirmation of a stay-on-top control window:
     // the box is transient for it, stacked above it, and has the keyboard.
@@ -160,7 +195,7 @@ private slots:
             MyMessageBox* box = openBox();
             QVERIFY(QTest::qWaitForWindowExposed(box));
             QVERIFY(waitFor([&] { return above(box, &window); }, 3000));
-            QCOMPARE(transientFor(box), window.winId());
+            QCOMPARE(transientFor(box), xid(&window));
             QCOMPARE(netName(box), QStringLiteral("重启"));
             QVERIFY(waitFor([&] { return QApplication::activeWindow() == box; }, 3000));
             checked = true;
@@ -250,10 +285,10 @@ private slots:
         QTest::qWait(300);
         for (const auto& p : panels) {
             const QString name = p.second;
-            QVERIFY2(xprop(p.first->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"))
+            QVERIFY2(xprop(xid(p.first), QStringLiteral("_NET_WM_WINDOW_TYPE"))
                          .contains("_NET_WM_WINDOW_TYPE_UTILITY"),
                      qPrintable(name));
-            QCOMPARE(transientFor(p.first), window.winId());
+            QCOMPARE(transientFor(p.first), xid(&window));
             QCOMPARE(netName(p.first), name);
         }
         // A click on the main window activates it; the control window stays
@@ -277,9 +312,43 @@ private slots:
         cb_ControlTop.set(false);
     }
 
+    // Ticking "主控窗口置顶" makes the control window again, on top: the
+    // settings dialog where it was ticked stays in front and keeps the keys.
+    void settingsStayInFront()
+    {
+        cb_ControlTop.set(false);
+        // Its destructor would end the process: it lives to the end.
+        auto* main = new MainWindow;
+        ControlWindowDialog* control = main->mainControlWindow();
+        control->moveToCenter();
+        control->show();
+        QVERIFY(QTest::qWaitForWindowExposed(control));
+        auto* settings = main->findChild<Setting*>();
+        QVERIFY(settings);
+        settings->show();
+        settings->raise();
+        settings->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QVERIFY(waitFor([&] { return QApplication::activeWindow() == settings; }, 3000));
+        QCOMPARE(netName(settings), QStringLiteral("全局设置"));
+        auto* tick = settings->findChild<QCheckBox*>(QStringLiteral("cb_ControlTop"));
+        QVERIFY(tick);
+        tick->click();
+        QVERIFY(cb_ControlTop.get());
+        QVERIFY(control->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::qWait(500);
+        QVERIFY(waitFor([&] { return QApplication::activeWindow() == settings; }, 3000));
+        QVERIFY(waitFor([&] { return above(settings, control); }, 3000));
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(shotDir() + "/settings_in_front.png"));
+        settings->hide();
+        control->hide();
+        cb_ControlTop.set(false);
+    }
+
 private:
     static QString shotDir() { return QCoreApplication::applicationDirPath() + "/run/tst_windowmanager"; }
     QTemporaryDir workDir;
+    SimCloud sim;
 };
 
 int main(int argc, char** argv)
@@ -288,10 +357,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no private Xvfb\n");
     else if (!startOpenbox())
         std::fprintf(stderr, "openbox did not start\n");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestWindowManager tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    runMainWindowTest<TestWindowManager>(argc, argv, false, [](QApplication& app) {
+        // Closing the last visible window must not end the test's own loops.
+        app.setQuitOnLastWindowClosed(false);
+    });
 }
+
 #include "tst_windowmanager.moc"
