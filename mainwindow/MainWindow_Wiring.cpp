@@ -179,6 +179,9 @@ void MainWindow::PasteSlot(QString id)
         clips->hide();
         return;
     }
+    // Shown again for another window, so that the window manager learns its new owner.
+    if (clips->isVisible())
+        clips->hide();
     clips->PosMoveC(window);
     clips->setCOntrolID(window->controlPhoneId());
     clips->raise();

@@ -318,7 +318,7 @@ private slots:
     {
         cb_ControlTop.set(false);
         // Its destructor would end the process: it lives to the end.
-        auto* main = new MainWindow;
+        main = new MainWindow;
         ControlWindowDialog* control = main->mainControlWindow();
         control->moveToCenter();
         control->show();
@@ -345,10 +345,38 @@ private slots:
         cb_ControlTop.set(false);
     }
 
+    // "粘贴" opens the paste window beside its control window, whole on the
+    // screen, a tool window of it; "粘贴" again closes it.
+    void pasteOpensAndCloses()
+    {
+        QVERIFY(main);
+        ControlWindowDialog* control = main->mainControlWindow();
+        control->show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        control->move(screen.right() + 1 - control->width(), 100);
+        QVERIFY(QTest::qWaitForWindowExposed(control));
+        Clips* clips = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<Clips*>(w))
+                clips = c;
+        QVERIFY(clips);
+        QVERIFY(!clips->isVisible());
+        QMetaObject::invokeMethod(control, "paste");
+        QVERIFY(clips->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(clips));
+        QVERIFY(screen.contains(clips->frameGeometry()));
+        QVERIFY(!clips->frameGeometry().intersects(control->frameGeometry()));
+        QCOMPARE(transientFor(clips), xid(control));
+        QMetaObject::invokeMethod(control, "paste");
+        QVERIFY(!clips->isVisible());
+        control->hide();
+    }
+
 private:
     static QString shotDir() { return QCoreApplication::applicationDirPath() + "/run/tst_windowmanager"; }
     QTemporaryDir workDir;
     SimCloud sim;
+    MainWindow* main = nullptr;
 };
 
 int main(int argc, char** argv)

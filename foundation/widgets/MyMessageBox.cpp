@@ -279,8 +279,11 @@ void MyMessageBox::showEvent(QShowEvent* event)
     const QSize screen = QGuiApplication::primaryScreen()->size();
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
     BaseWindow::showEvent(event);
-    // Enter and Esc reach the box, not whatever had the focus before it.
-    if (!inputContent->isVisibleTo(this))
+    // Enter and Esc reach the box, not whatever had the focus before it; the
+    // input line keeps it (new window flags take the focus from a child).
+    if (inputContent->isVisibleTo(this))
+        inputContent->setFocus(Qt::ActiveWindowFocusReason);
+    else
         setFocus(Qt::ActiveWindowFocusReason);
 }
 
