@@ -107,7 +107,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     ui->label_cover->hide();
 
     settingDialog = new Setting(this);
-    connect(ui->pushButton_globalSet, &QPushButton::clicked, settingDialog, &QWidget::show);
+    connect(ui->pushButton_globalSet, &QPushButton::clicked, settingDialog, [this] {
+        // In front of a control window that stays on top.
+        if (!settingDialog->isVisible())
+            settingDialog->setWindowFlag(Qt::WindowStaysOnTopHint, cb_ControlTop.get());
+        settingDialog->show();
+    });
 
     // Shown once off screen so that its form is laid out before the first phone.
     controlDialog = new ControlWindowDialog(this, false);

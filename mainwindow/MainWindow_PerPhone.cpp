@@ -11,6 +11,8 @@
 #include "device/registry/DeviceManager.h"
 #include "foundation/BoolOption.h"
 #include "foundation/Options.h"
+#include "foundation/settings/Setting.h"
+#include "foundation/widgets/WindowPlacement.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QCloseEvent>
@@ -143,7 +145,9 @@ void MainWindow::arrangeWindows(int mode)
         return;
     }
 
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Within what the default screen leaves free (a panel of the desktop takes
+    // some), measured from its corner; every window stays whole on it.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int screenWidth = screen.width();
     const int screenHeight = screen.height();
     bool cascading = false;
@@ -171,9 +175,14 @@ void MainWindow::arrangeWindows(int mode)
                 place = QPoint(last.x() + 40, last.y());
                 if (place.x() + window->width() > screenWidth)
                     place = QPoint(screenWidth - window->width(), last.y() + 40);
+                // A cascade that reaches the bottom goes on from the top.
+                if (place.y() + window->height() > screenHeight)
+                    place.setY(0);
             }
         }
-        window->move(place);
+        const QRect onScreen =
+            WindowPlacement::keepInside(QRect(place + screen.topLeft(), window->size()), screen);
+        window->move(onScreen.topLeft());
         window->showNormal();
         window->raise();
         window->activateWindow();
@@ -223,6 +232,15 @@ void MainWindow::applyControlTop(bool onTop)
     // Docked, it is a child of the form and has no flags of its own to change.
     if (controlDialog && rb_main_float.get())
         reflagControlWindow(controlDialog, onTop);
+    // The option is ticked in the settings dialog: it stays in front of the
+    // windows just made again, on top with them when they stay on top.
+    if (settingDialog && settingDialog->isVisible()) {
+        if (settingDialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+            settingDialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        settingDialog->show();
+        settingDialog->raise();
+        settingDialog->activateWindow();
+    }
 }
 
 void MainWindow::perPhoneWindowClosed(QString id)

@@ -177,6 +177,14 @@ void MainWindow::PasteSlot(QString id)
     auto* window = qobject_cast<ControlWindowDialog*>(sender());
     if (!window)
         return;
+    // "粘贴" again on the window it serves closes it.
+    if (clips->isVisible() && clips->property("sidePanelOwner").value<QObject*>() == window) {
+        clips->hide();
+        return;
+    }
+    // Shown again for another window, so that the window manager learns its new owner.
+    if (clips->isVisible())
+        clips->hide();
     clips->PosMoveC(window);
     clips->setCOntrolID(window->controlPhoneId());
     clips->raise();

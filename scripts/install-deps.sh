@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev libx11-dev libxcb1-dev libsdl2-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libbenchmark-dev ffmpeg curl
-  xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool iproute2
+  xvfb xauth x11-utils libgl1-mesa-dri fonts-noto-cjk xdotool iproute2 openbox
   fonts-wqy-microhei fonts-arphic-ukai fonts-liberation2 qttranslations5-l10n
   clang libclang-rt-14-dev
 )

@@ -8,6 +8,7 @@
 #include "control/clipboard/PanelStyleSheet.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/TitleBar.h"
+#include "foundation/widgets/WindowPlacement.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -57,7 +58,8 @@ QFrame* raisedPanel(QWidget* parent, const QString& name)
 
 } // namespace
 
-Clips::Clips(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+// A tool window: out of the task list; the control window it serves becomes its transient parent.
+Clips::Clips(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setupForm();
 
@@ -270,7 +272,14 @@ void Clips::openDevs()
 
 void Clips::placeBeside(QWidget* window)
 {
-    move(window->x() + window->width(), window->y() + window->height() / 2 - height() / 2);
+    // The control window places it with its own panels, whole on its screen.
+    if (QMetaObject::invokeMethod(window, "placeGuestPanel", Q_ARG(QWidget*, this)))
+        return;
+    const QRect g = WindowPlacement::globalRect(window);
+    const QList<QRect> place =
+        WindowPlacement::beside(g, {WindowPlacement::Panel{size(), g.top() + g.height() / 2 - height() / 2}},
+                                WindowPlacement::screenAreaFor(g));
+    move(place.first().topLeft());
 }
 
 void Clips::PosMove()

@@ -64,6 +64,8 @@ MoreButtons::MoreButtons(QWidget* parent) : QWidget(parent)
     connect(ui.btn_next, &MyButtonHorizon::clicked, this, &MoreButtons::sigNext);
     connect(ui.btn_shake, &MyButtonHorizon::clicked, this, &MoreButtons::sigShake);
 
-    setWindowFlags(Qt::CoverWindow | Qt::FramelessWindowHint);
+    // A tool window of its control window: it rises and hides with it and stays out of the task list.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("更多"));
     resize(82, height());
 }

@@ -136,7 +136,9 @@ ShortMsg::ShortMsg(QWidget* parent) : QWidget(parent)
     ui.label_3->setMinimumHeight(23);
     ui.gridLayout_2->addWidget(ui.label_3, 3, 0, 1, 4);
 
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A tool window of its control window: it rises and hides with it and stays out of the task list.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("快捷话术"));
     ui.frame_2->hide();
     setFixedWidth(220);
     ui.titleM->resize(width() - 2, 39);

@@ -17,6 +17,7 @@
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/TitleBar.h"
+#include "foundation/widgets/WindowPlacement.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QApplication>
@@ -131,6 +132,8 @@ void ControlWindowDialog::moveToCenter()
 {
     const QRect desktop = QApplication::desktop()->geometry();
     move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    // Over two screens the desktop's centre is on their border: the window goes whole onto one.
+    WindowPlacement::keepOnScreen(this);
 }
 
 void ControlWindowDialog::titleCloseAction()
@@ -186,6 +189,9 @@ void ControlWindowDialog::refreshPhoneInfo()
         show();
         raise();
         activateWindow();
+        // Docked, activating gives the main window the focus, not the view:
+        // typing must reach the phone without a click on its picture.
+        ui->widget->setFocus(Qt::OtherFocusReason);
         emit FocuinSig();
     }
     if (appList->isVisible())

@@ -111,6 +111,12 @@ public slots:
     void updateShortMsgHeight();
     void startApp(QString actiivity);
     void playInfo(QString info);
+    // Places every open side panel beside the window, `opening` too before it
+    // is shown: side by side while the screen has room, all on its screen.
+    void placeSidePanels(QWidget* opening = nullptr);
+    // A window that is not the control window's own (the paste window, the GPS
+    // picker) placed with its panels, until another control window takes it.
+    void placeGuestPanel(QWidget* panel);
 
 protected:
     bool event(QEvent* event) override;
@@ -126,6 +132,7 @@ private:
     void refreshPhoneInfo();
     void showSizeMenu();
     void placeMoreButtons();
+    void followStayOnTop(QWidget* panel);
     void toggleInput();
     void toggleAppList();
     void rotate(int step);
@@ -168,4 +175,6 @@ private:
     AppList* appList = nullptr;
     MoreButtons* moreButtons = nullptr;
     bool multi = false;
+    QList<QPointer<QWidget>> guests;
+    static constexpr const char* guestOwnerProperty = "sidePanelOwner";
 };

@@ -14,6 +14,7 @@
 #include "foundation/Options.h"
 #include "foundation/widgets/MyMessageBox.h"
 #include "foundation/widgets/TitleBar.h"
+#include "foundation/widgets/WindowPlacement.h"
 #include "phoneview/tile/Phone.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -72,7 +74,8 @@ void ControlWindowDialog::initUI()
     connect(ui->btn_app, &MyButton::clicked, this, &ControlWindowDialog::toggleAppList);
     setButton(ui->btn_tTop, QStringLiteral("更多"), QStringLiteral("btn_more.png"));
     connect(ui->btn_tTop, &MyButton::clicked, this, [this] {
-        ui->btn_tTop->setChecked(!ui->btn_tTop->isChecked());
+        // Checked follows the panel: a checked button whose panel is not shown shows it.
+        ui->btn_tTop->setChecked(!(ui->btn_tTop->isChecked() && moreButtons->isVisible()));
         ui->btn_tTop->update();
     });
     connect(ui->btn_tTop, &MyButton::CheckedChanged, this, [this](bool) { placeMoreButtons(); });
@@ -96,8 +99,15 @@ void ControlWindowDialog::initUI()
     connect(ui->btn_send, &MyButton::clicked, this, &ControlWindowDialog::sendInputText);
     setButton(ui->btn_shortMsg, QStringLiteral("话术"), QStringLiteral("btn_shortmsg.png"));
     ui->btn_shortMsg->setIconVisible(false);
-    connect(ui->btn_shortMsg, &MyButton::clicked, this,
-            [this] { shortMsg->isVisible() ? shortMsg->hide() : shortMsg->show(); });
+    connect(ui->btn_shortMsg, &MyButton::clicked, this, [this] {
+        if (shortMsg->isVisible()) {
+            shortMsg->hide();
+            return;
+        }
+        followStayOnTop(shortMsg);
+        placeSidePanels(shortMsg);
+        shortMsg->show();
+    });
     connect(moreButtons, &MoreButtons::sigShake, this, &ControlWindowDialog::shake);
 }
 
@@ -188,16 +198,14 @@ void ControlWindowDialog::toggleAppList()
     shortMsg->setH(h / 2);
     appList->setH(h / 2);
     appList->refresh(controlId, false);
+    followStayOnTop(appList);
+    placeSidePanels(appList);
     appList->show();
 }
 
 void ControlWindowDialog::updateShortMsgPosition()
 {
-    const QRect g = geometry();
-    const int d = rb_main_float.get() ? 0 : 1;
-    const int x = g.right() + 1 + 299 * d;
-    shortMsg->move(x, g.top() + height() / 2 + 101 * d);
-    appList->move(x, g.top() + 101 * d);
+    placeSidePanels();
 }
 
 void ControlWindowDialog::updateShortMsgHeight()
@@ -214,16 +222,64 @@ void ControlWindowDialog::placeMoreButtons()
         moreButtons->hide();
         return;
     }
-    const int r = geometry().right();
-    const auto place = [this, r](int ph) {
-        if (ui->CTitleBar->moveDisabled)
-            moreButtons->move(r + 299, mapToGlobal(QPoint(0, 0)).y() + ui->frame->y() + ui->btn_tTop->y() -
-                                           ph + ui->btn_tTop->height());
-        else
-            moreButtons->move(r, ui->btn_tTop->mapToGlobal(QPoint(0, 0)).y() - ph + ui->btn_tTop->height());
-    };
-    place(moreButtons->height());
+    followStayOnTop(moreButtons);
+    placeSidePanels(moreButtons);
     moreButtons->show();
+}
+
+void ControlWindowDialog::placeGuestPanel(QWidget* panel)
+{
+    if (!panel)
+        return;
+    // The paste window serves one control window at a time: the last that asked.
+    panel->setProperty(guestOwnerProperty, QVariant::fromValue<QObject*>(this));
+    guests.removeAll(nullptr);
+    if (!guests.contains(panel))
+        guests << panel;
+    if (panel->isWindow() && !panel->parentWidget()) {
+        panel->winId();
+        if (QWindow* handle = panel->windowHandle())
+            handle->setTransientParent(window()->windowHandle());
+    }
+    placeSidePanels(panel);
+}
+
+void ControlWindowDialog::followStayOnTop(QWidget* panel)
+{
+    // A panel of a stay-on-top window must stay on top too, or it sinks
+    // below the window it belongs to. Flags change only while it is hidden.
+    if (!panel->isVisible())
+        WindowPlacement::standAbove(panel, this);
+}
+
+void ControlWindowDialog::placeSidePanels(QWidget* opening)
+{
+    if (!moreButtons)
+        return;
+    // Global coordinates, docked or floating: the panels are windows of their own.
+    const QRect g = WindowPlacement::globalRect(this);
+    QList<QWidget*> panels;
+    QList<WindowPlacement::Panel> requests;
+    const auto add = [&](QWidget* panel, int top) {
+        if (panel != opening && !panel->isVisible())
+            return;
+        panels << panel;
+        requests << WindowPlacement::Panel{panel->size(), top};
+    };
+    add(appList, g.top());
+    add(shortMsg, g.top() + height() / 2);
+    if (ui->btn_tTop->isChecked())
+        add(moreButtons,
+            ui->btn_tTop->mapToGlobal(QPoint(0, 0)).y() - moreButtons->height() + ui->btn_tTop->height());
+    guests.removeAll(nullptr);
+    for (const QPointer<QWidget>& guest : qAsConst(guests))
+        if (guest->property(guestOwnerProperty).value<QObject*>() == this)
+            add(guest, g.top() + height() / 2 - guest->height() / 2);
+    if (panels.isEmpty())
+        return;
+    const QList<QRect> places = WindowPlacement::beside(g, requests, WindowPlacement::screenAreaFor(g));
+    for (int k = 0; k < panels.size(); ++k)
+        panels.at(k)->move(places.at(k).topLeft());
 }
 
 bool ControlWindowDialog::eventFilter(QObject* watched, QEvent* e)
@@ -297,12 +353,11 @@ void ControlWindowDialog::refreshDefaultSize()
     // column's own height decides whether the extra button fits.
     ui->btn_wifi->setVisible(horizontal || windowHeight - i > 743);
     resize(windowWidth, windowHeight);
-    QRect r = geometry();
-    if (r.y() + r.height() > s.height())
-        move(r.x(), std::max(0, s.height() - r.height()));
-    r = geometry();
-    if (r.x() + r.width() > s.width() && pos().x() > 0 && pos().x() < s.width())
-        move(std::max(0, s.width() - r.width()), r.y());
+    // Whole inside the screen it is on; docked, the main window holds it.
+    if (isWindow())
+        WindowPlacement::keepOnScreen(this);
+    // A rotation or a new size moves the panels' anchor even when the window stays put.
+    placeSidePanels();
     emit SizeChanged(size());
 }
 

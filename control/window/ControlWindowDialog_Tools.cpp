@@ -109,6 +109,9 @@ void ControlWindowDialog::shake()
 
 void ControlWindowDialog::gps()
 {
+    // Beside the window with its open panels, and above it when it stays on top.
+    followStayOnTop(gpsFrom);
+    placeGuestPanel(gpsFrom);
     if (gpsFrom->openGPS(ui->widget->controlPhoneId()) != 1)
         return;
     const float lng = float(gpsFrom->getLng());

@@ -1,5 +1,7 @@
 #include "control/window/NewPhoneDlg.h"
 
+#include "foundation/widgets/WindowPlacement.h"
+
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/DialogStyleSheet.h"
 #include "foundation/widgets/TitleBar.h"
@@ -76,6 +78,7 @@ int NewPhoneDlg::exec()
 {
     result = 1;
     setWindowModality(Qt::WindowModal);
+    WindowPlacement::standAbove(this, parentWidget());
     show();
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);

@@ -28,6 +28,7 @@ Setting::Setting(QWidget* parent)
     ui->title->closeOnly = true;
     ui->title->initControlBtn(titleIconMin, titleIconMax, titleIconRestore, titleIconClose, {});
     ui->title->title = QStringLiteral("全局设置");
+    setWindowTitle(ui->title->title);
     ui->title->resize(width() - 2, 39);
 
     ui->cb_displayInput->hide();

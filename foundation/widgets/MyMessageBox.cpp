@@ -1,17 +1,21 @@
 #include "foundation/widgets/MyMessageBox.h"
 
 #include "foundation/widgets/MyTitleBar.h"
+#include "foundation/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,6 +110,8 @@ MyMessageBox::~MyMessageBox()
 
 int MyMessageBox::run(MyMessageBox* box, bool modal)
 {
+    // Above the window that asked, a stay-on-top control window included.
+    WindowPlacement::standAbove(box, box->parentWidget());
     if (!modal) {
         // Nobody reads a box that is not modal once it is shown.
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -153,6 +159,8 @@ int MyMessageBox::showCenteredMessage(QWidget* parent, const QString& title, con
 void MyMessageBox::setTitle(const QString& title, int fontPointSize)
 {
     titleBar->setTitleText(title, fontPointSize);
+    // The window manager and the task list show the box's own title.
+    setWindowTitle(Qt::mightBeRichText(title) ? QTextDocumentFragment::fromHtml(title).toPlainText() : title);
 }
 
 void MyMessageBox::setContent(const QString& text)
@@ -212,6 +220,7 @@ int MyMessageBox::exec()
 {
     setWindowModality(Qt::WindowModal);
     show();
+    activateWindow();
     // The loop lives on this frame rather than as the box's child, so a box
     // deleted while modal never takes a running loop with it.
     QEventLoop loop;
@@ -237,6 +246,25 @@ void MyMessageBox::onCancelClicked()
     close();
 }
 
+void MyMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        buttonOk->click();
+        return;
+    case Qt::Key_Escape:
+        // Cancel where there is one; else as the title bar's close button.
+        if (buttonCancel->isVisibleTo(this))
+            buttonCancel->click();
+        else
+            close();
+        return;
+    default:
+        BaseWindow::keyPressEvent(event);
+    }
+}
+
 void MyMessageBox::closeEvent(QCloseEvent* event)
 {
     if (eventLoop)
@@ -251,6 +279,12 @@ void MyMessageBox::showEvent(QShowEvent* event)
     const QSize screen = QGuiApplication::primaryScreen()->size();
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
     BaseWindow::showEvent(event);
+    // Enter and Esc reach the box, not whatever had the focus before it; the
+    // input line keeps it (new window flags take the focus from a child).
+    if (inputContent->isVisibleTo(this))
+        inputContent->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MyMessageBox::paintEvent(QPaintEvent*)

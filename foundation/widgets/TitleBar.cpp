@@ -52,17 +52,13 @@ void TitleBar::initControlBtn(const QString& minIcon, const QString& maxIcon, co
             window->showMinimized();
     };
     maxButton.action = [this] {
-        if (closeOnly)
-            return;
-        // The image swaps on every click, also when keepMaximized holds the
-        // window maximised.
-        std::swap(maxButton.icon, this->restoreIcon);
-        if (!window)
+        if (closeOnly || !window)
             return;
         if (window->isMaximized() && !keepMaximized)
             window->showNormal();
         else
             window->showMaximized();
+        followWindowState();
     };
     if (closeAction)
         closeButton.action = std::move(closeAction);
@@ -75,6 +71,31 @@ void TitleBar::initControlBtn(const QString& minIcon, const QString& maxIcon, co
     for (TitleButton* b : {&minButton, &maxButton, &closeButton})
         b->area.setSize(b->icon.size());
     layoutButtons();
+    followWindowState();
+}
+
+void TitleBar::followWindowState()
+{
+    // The window manager maximises and restores too, and a window may start
+    // maximised: the image shows the window's real state, not the clicks.
+    if (window && watched != window) {
+        if (watched)
+            watched->removeEventFilter(this);
+        watched = window;
+        window->installEventFilter(this);
+    }
+    if (windowMaximized() != showsRestore) {
+        std::swap(maxButton.icon, restoreIcon);
+        showsRestore = !showsRestore;
+        update(maxButton.area.toAlignedRect());
+    }
+}
+
+bool TitleBar::eventFilter(QObject* watchedObject, QEvent* event)
+{
+    if (watchedObject == window && event->type() == QEvent::WindowStateChange)
+        followWindowState();
+    return QWidget::eventFilter(watchedObject, event);
 }
 
 void TitleBar::layoutButtons()
@@ -191,6 +212,7 @@ void TitleBar::leaveEvent(QEvent* event)
 
 void TitleBar::paintEvent(QPaintEvent*)
 {
+    followWindowState();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.fillRect(rect(), colorPrimary);

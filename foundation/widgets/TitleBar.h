@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -62,6 +63,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool handleButtons(QMouseEvent* event);
@@ -69,4 +71,8 @@ private:
     void paintPhoneHeader(QPainter& painter);
     void paintTitle(QPainter& painter);
     bool windowMaximized() const;
+    void followWindowState();
+
+    QPointer<QWidget> watched; // the window whose state changes the bar follows
+    bool showsRestore = false; // maxButton.icon is the restore image
 };

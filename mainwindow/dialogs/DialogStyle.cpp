@@ -17,6 +17,8 @@ TitleBar* makeTitleBar(QWidget* dialog, const QString& text, bool closeOnly)
     bar->window = dialog;
     bar->closeOnly = closeOnly;
     bar->title = text;
+    // The window manager and the task list show the dialog's own title.
+    dialog->setWindowTitle(text);
     bar->initControlBtn(titleIconMin, titleIconMax, titleIconRestore, titleIconClose, {});
     return bar;
 }

@@ -717,8 +717,11 @@ void TestMainRoad::pasteWindowBesideTheLastAsker()
 {
     ControlWindowDialog* first = window->mainControlWindow();
     Clips* clips = window->pasteWindow();
+    // Right of the window, or left of it when the screen has no room on the right.
     const auto beside = [clips](QWidget* w) {
-        return QPoint(w->x() + w->width(), w->y() + w->height() / 2 - clips->height() / 2);
+        const int right = w->x() + w->width();
+        const bool room = right + clips->width() <= w->screen()->availableGeometry().right() + 1;
+        return QPoint(room ? right : w->x() - clips->width(), w->y() + w->height() / 2 - clips->height() / 2);
     };
     QVERIFY(!clips->isVisible());
     first->move(100, 100);

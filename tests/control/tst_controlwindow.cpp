@@ -36,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -142,6 +143,7 @@ private slots:
     void paintedControls();
     void switchPhoneOrder();
     void perPhoneWindow();
+    void dockedViewTakesTheFocus();
     void pasteWindowBeside();
 
 private:
@@ -562,7 +564,8 @@ void TestControlWindow::screenshotsPortraitLandscape()
     QVERIFY(QGuiApplication::primaryScreen()
                 ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
                 .save(shotDir + QStringLiteral("/extra_buttons_screen.png")));
-    QCOMPARE(dialog->moreButtonsPanel()->x(), dialog->geometry().right());
+    // Beside the window, clear of its border line.
+    QCOMPARE(dialog->moreButtonsPanel()->x(), dialog->geometry().right() + 1);
     MyButton* more = dialog->form()->btn_tTop;
     QCOMPARE(dialog->moreButtonsPanel()->geometry().bottom(),
              more->mapToGlobal(QPoint(0, more->height() - 1)).y());
@@ -576,6 +579,11 @@ void TestControlWindow::screenshotsPortraitLandscape()
     QTRY_VERIFY_WITH_TIMEOUT(shown->getFrameSize().width() > shown->getFrameSize().height(), 5000);
     QTest::qWait(500);
     QVERIFY(dialog->grab().save(shotDir + QStringLiteral("/live_landscape.png")));
+    // The wider window moved: the panel came with it, whole on the screen, while "更多" is checked.
+    QVERIFY(dialog->form()->btn_tTop->isChecked());
+    QVERIFY(dialog->moreButtonsPanel()->isVisible());
+    QTRY_VERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(
+        dialog->moreButtonsPanel()->geometry()));
     QTest::mouseClick(dialog->form()->btn_clockwise, Qt::LeftButton);
     QCOMPARE(dialog->currentRotation(), 0);
     QVERIFY(!dialog->isHorizontal());
@@ -721,10 +729,10 @@ void TestControlWindow::sizeKeptOnScreenAndPresets()
     w->move(1700, 900);
     w->refreshDefaultSize();
     QTRY_COMPARE(w->pos(), QPoint(1920 - 402, 1080 - 698));
-    // A window at or beyond the screen's right edge stays there.
+    // Beyond the only screen's right edge it comes back whole (a second screen is in tst_placement).
     w->move(1920, 100);
     w->refreshDefaultSize();
-    QCOMPARE(w->x(), 1920);
+    QCOMPARE(w->pos(), QPoint(1920 - 402, 100));
 
     QSignalSpy values(&hs_main_cloud, &IntOption::valueChanged);
     const struct {
@@ -888,9 +896,46 @@ void TestControlWindow::perPhoneWindow()
     delete w;
 }
 
+// Docked in the main window's container, the view takes the keyboard focus
+// with its phone: typing reaches the phone without a click on the picture.
+void TestControlWindow::dockedViewTakesTheFocus()
+{
+    take("CP1001");
+    QWidget mainWindow;
+    mainWindow.resize(1200, 900);
+    auto* container = new QFrame(&mainWindow);
+    container->setGeometry(0, 0, 700, 900);
+    auto* search = new QLineEdit(&mainWindow);
+    search->setGeometry(800, 10, 200, 30);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    mainWindow.activateWindow();
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+
+    auto* w = new ControlWindowDialog(nullptr, true);
+    w->setParent(container);
+    w->move(0, 0);
+    w->disableMove(true);
+    std::shared_ptr<Phone> tile = DeviceManager::instance()->getPhone("CP1004");
+    tile->setControlRender(w->getControlRender());
+    QTRY_VERIFY(w->isVisible());
+    auto* view = static_cast<ControlWindowQOpenGL*>(w->getControlRender());
+    QVERIFY(waitFor([&] { return view->getFrameSize().isValid(); }, 10000));
+    QTRY_VERIFY(view->hasFocus());
+    clearEvents("CP1004");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QVERIFY(!waitEvents("CP1004", "key", 1).isEmpty());
+    QVERIFY(search->text().isEmpty());
+    tile->setControlRender(nullptr);
+    delete w;
+}
+
 void TestControlWindow::pasteWindowBeside()
 {
     take("CP1001");
+    // With no side panel open it stands right beside the window.
+    dialog->form()->btn_tTop->setChecked(false);
     Clips clips;
     clips.resize(418, 400);
     dialog->move(200, 100);

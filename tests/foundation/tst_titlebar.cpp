@@ -243,8 +243,17 @@ private slots:
         click();
         QVERIFY(d.window->isMaximized());
         click();
-        QVERIFY(d.window->isMaximized()); // stays maximised, only the image swaps
-        QCOMPARE(d.bar->maxButton.icon.cacheKey(), maxImage);
+        QVERIFY(d.window->isMaximized()); // stays maximised, and the image says so
+        QCOMPARE(d.bar->maxButton.icon.cacheKey(), restoreImage);
+        d.bar->keepMaximized = false;
+
+        // Maximised or restored from outside (the window manager, a maximised start).
+        d.window->showNormal();
+        QTRY_COMPARE(d.bar->maxButton.icon.cacheKey(), maxImage);
+        d.window->showMaximized();
+        QTRY_COMPARE(d.bar->maxButton.icon.cacheKey(), restoreImage);
+        d.window->showNormal();
+        QTRY_COMPARE(d.bar->maxButton.icon.cacheKey(), maxImage);
     }
 
     void minimiseButton()

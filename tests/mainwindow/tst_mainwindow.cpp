@@ -644,8 +644,11 @@ void TestMainWindow::pasteWindowFollowsTheAskingWindow()
     emit control->FocuinSig();
     emit control->closeSig(QString());
     QVERIFY(!clips->isVisible());
-    // Asked again, then only one hide per close: the old ties are gone.
+    // Asked again by the window it serves, it closes; asked once more, it
+    // opens; then only one hide per close: the old ties are gone.
     emit control->PasteSig(QString());
+    emit control->PasteSig(QString());
+    QVERIFY(!clips->isVisible());
     emit control->PasteSig(QString());
     QVERIFY(clips->isVisible());
     emit control->closeSig(QString());

@@ -365,6 +365,10 @@ void TestPerPhone::arrangements_data()
     QTest::newRow("cascade wide: right edge")
         << 6 << QSize(1800, 698) << 2
         << QList<QPoint>{{0, 0}, {40, 0}, {80, 0}, {120, 0}, {120, 40}, {120, 80}};
+    // A cascade that would pass the bottom goes on from the top: every window stays whole on the screen.
+    QTest::newRow("cascade tall: back to the top")
+        << 8 << QSize(1800, 1000) << 2
+        << QList<QPoint>{{0, 0}, {40, 0}, {80, 0}, {120, 0}, {120, 40}, {120, 80}, {120, 0}, {120, 40}};
 }
 
 // Windows are placed by their number, not by id or opening order.
