@@ -198,11 +198,20 @@ void TestListenerPeers::messages()
         // The peer's socket is long gone; the user cancels the chooser. (Its
         // close button would end the client while the main window is hidden:
         // the last visible window closed.)
+        // Other tests share the display and can take the focus between the
+        // two steps, so the key is sent again until the chooser has gone.
         QTest::qWait(300);
-        QVERIFY(runTool(QStringLiteral("xdotool"),
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (!visibleWindows(pid, QString()).contains(chooser))
+                    return true;
+                runTool(QStringLiteral("xdotool"),
                         {QStringLiteral("windowfocus"), chooser, QStringLiteral("sleep"),
-                         QStringLiteral("0.2"), QStringLiteral("key"), QStringLiteral("Escape")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(pid, QString()).contains(chooser), 10000);
+                         QStringLiteral("0.2"), QStringLiteral("key"), QStringLiteral("Escape")});
+                QTest::qWait(500);
+                return !visibleWindows(pid, QString()).contains(chooser);
+            }(),
+            15000);
     } else if (window == QLatin1String("main")) {
         QVERIFY(!waitForWindow(pid, mainTitle, 15000).isEmpty());
     } else {

@@ -632,7 +632,13 @@ void TestTransfer::progressNeverRunsAhead()
     dlg.form()->pushButton->click();
     QVERIFY(waitState(dlg, 5, 60000));
     hold.stop();
-    QCOMPARE(sevens, 6);
+    // The last job's line can follow the end of the run.
+    QTRY_COMPARE(
+        [&] {
+            QMutexLocker lock(&logMutex);
+            return logLines.filter(QRegularExpression(QStringLiteral("^state: 7$"))).size();
+        }(),
+        6);
 
     // The work done at a moment, from what simcloud had been asked by then:
     // per task (script 5, 6, 7) its second query gives 50, its third 100.
