@@ -8,6 +8,7 @@
 #include "simcloud/client/SimCloud.h"
 #include "tests/support/ClientProcess.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -253,12 +254,19 @@ void TestUpdate::missingUpdaterOpensTheSite()
     QTest::qWait(300);
     QVERIFY(!QFile::exists(argsFile));
     // Its one button "确定" sits at the lower right.
+    // Other tests share the display and may have a window over the box: it is
+    // raised before each click, and clicked again until the client has ended.
     const QRect r = windowGeometry(box);
-    QVERIFY(
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), box,
-                                            QString::number(r.width() - 50), QString::number(r.height() - 28),
-                                            QStringLiteral("click"), QStringLiteral("1")}));
-    QVERIFY(client.process.waitForFinished(15000) || client.process.state() == QProcess::NotRunning);
+    QElapsedTimer clicking;
+    clicking.start();
+    while (client.process.state() != QProcess::NotRunning && clicking.elapsed() < 15000) {
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowraise"), box, QStringLiteral("mousemove"), QStringLiteral("--window"),
+                 box, QString::number(r.width() - 50), QString::number(r.height() - 28),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        client.process.waitForFinished(2000);
+    }
+    QCOMPARE(client.process.state(), QProcess::NotRunning);
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argsFile), 5000);
