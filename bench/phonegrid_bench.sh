@@ -46,16 +46,18 @@ run_one() {
     shift
     local out=$work/out.$$
     "$program" "$@" --measure "$seconds" --latency --size 2540x1400 >"$out" 2>/dev/null &
-    local pid=$! rss=0 cpu=0 start now=0
+    local pid=$! rss=0 cpu=0 threads=0 start now=0
     start=$(date +%s.%N)
     while kill -0 "$pid" 2>/dev/null; do
         if [ -r "/proc/$pid/status" ]; then
-            local r c
+            local r c t
             r=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+            t=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
             c=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || true)
             if [ -n "$r" ] && [ -n "$c" ]; then
                 rss=$r
                 cpu=$c
+                threads=${t:-0}
                 now=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
             fi
         fi
@@ -67,12 +69,14 @@ run_one() {
     local header=0
     for a in "$@"; do [ "$a" = --header ] && header=1; done
     if [ "$header" = 1 ]; then
-        grep '^|' "$out" | head -n1 | sed 's/$/ client CPU | client RSS |/'
-        grep '^|' "$out" | sed -n 2p | sed 's/$/---|---|/'
+        grep '^|' "$out" | head -n1 | sed 's/$/ client CPU | client RSS | client threads |/'
+        grep '^|' "$out" | sed -n 2p | sed 's/$/---|---|---|/'
     fi
     grep '^|' "$out" | tail -n +$((header * 2 + 1)) |
-        sed "s/\$/ $(awk -v c="$cpu" -v t="$ticks" -v s="$now" 'BEGIN { printf("%.0f %%", (s > 0 ? 100 * c / t / s : 0)) }') | $((rss / 1024)) MB |/"
+        sed "s/\$/ $(awk -v c="$cpu" -v t="$ticks" -v s="$now" 'BEGIN { printf("%.0f %%", (s > 0 ? 100 * c / t / s : 0)) }') | $((rss / 1024)) MB | $threads |/"
     rm -f "$out"
+    # This build's last figures per tile count, for the per-tile summary.
+    if [ "$program" = "$demo" ]; then echo "$1 $rss $threads" >>"$work/sizes"; fi
 }
 
 # run [DEMO ARGS]: this build once, or alternately baseline and this build.
@@ -96,6 +100,11 @@ echo "Default environment, $seconds s a run:"
 run 16 --header
 run 64
 run 128
+# What each tile past the first 16 adds (this build's last run of each size).
+awk '{ rss[$1] = $2; thr[$1] = $3 }
+     END { if ((16 in rss) && (128 in rss))
+               printf("Per added tile, 16 -> 128 tiles: %.2f MB resident, %.2f threads\n",
+                      (rss[128] - rss[16]) / 1024 / 112, (thr[128] - thr[16]) / 112) }' "$work/sizes"
 echo
 echo "LP_NUM_THREADS=0 and LP_NUM_THREADS=15 set by hand, $seconds s a run:"
 LP_NUM_THREADS=0 run 128 --header
