@@ -24,6 +24,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +34,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "platform/MemorySetup.h"
 #include "swplay/FrameConverter.h"
 #include "swplay/H264Decoder.h"
 #include "swplay/Protocol.h"
@@ -310,6 +312,7 @@ struct DecodeResult {
     // second of wall time, except where said; CPU in microseconds per picture.
     Spread pipelineFps;
     Spread pipelineCpuUs;
+    Spread pipelineFaults;       // minor page faults of the process per picture
     Spread libraryFps;           // decode + conversion on one thread, its CPU time
     Spread libraryDecodeOnlyFps; // the same without conversion
     Spread convertFps;           // the conversion alone
@@ -371,20 +374,47 @@ public:
 
 // The library's own path: its threads decode and convert into the display.
 // Packets go in as fast as the decoder takes them.
-double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int width, int height, int& converted,
-                   double& cpuUs)
+long minorFaults()
 {
-    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int width, int height, int& converted,
+                   double& cpuUs, double& faults)
+{
     CountingDisplay display;
     display.setDstFormat(-1, width, height, 0);
     swplay::VideoPipeline pipeline(&display);
     pipeline.start();
     pipeline.onStreamStart();
-    const auto t0 = Clock::now();
+    // Measured from the fifth picture shown: the start (opening the decoder,
+    // the first touch of its and the display's buffers) is left out, as the
+    // one-picture run is taken from ffmpeg's figures.
+    constexpr int kWarmUp = 5;
+    double cpu0 = 0;
+    long faults0 = 0;
+    Clock::time_point t0;
+    bool measuring = false;
+    auto startMeasuring = [&] {
+        if (measuring || display.frames < kWarmUp)
+            return;
+        measuring = true;
+        cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        faults0 = minorFaults();
+        t0 = Clock::now();
+    };
     for (size_t i = 0; i < units.size(); ++i) {
         // As a network thread would: ahead of the decoder, below the queue's bound.
-        while (i - pipeline.picturesDecoded() >= 40)
+        while (i - pipeline.picturesDecoded() >= 40) {
+            startMeasuring();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (i == kWarmUp)
+            while (display.frames < kWarmUp && pipeline.picturesDecoded() < i)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        startMeasuring();
         pipeline.onVideoPacket(units[i].data(), units[i].size(), 0, i == 0);
     }
     const auto until = Clock::now() + std::chrono::seconds(10);
@@ -392,11 +422,16 @@ double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int width, in
                                     display.frames + pipeline.picturesDropped() < pipeline.picturesDecoded()))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const long pageFaults = minorFaults() - faults0;
     pipeline.stop();
     converted = display.frames;
-    if (display.frames > 0)
-        cpuUs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1e6 / display.frames;
-    return t > 0 ? display.frames / t : 0;
+    const int counted = display.frames - kWarmUp;
+    if (!measuring || counted <= 0)
+        return 0;
+    cpuUs = cpu * 1e6 / counted;
+    faults = double(pageFaults) / counted;
+    return t > 0 ? counted / t : 0;
 }
 
 // ffmpeg's own figures for one run: user plus system time, and real time.
@@ -470,14 +505,16 @@ DecodeResult runDecode(int phone, int width, int height, int kbps)
     // Rounds interleaved, each side's figures and the ratios of each round
     // kept, medians reported: a busy moment of the machine then shifts one
     // round's pair, not the result.
-    std::vector<double> pipe, pipeCpu, lib, libDecode, conv, ff, ffCpu, ffBgra, ffBgraCpu, cpuRatios,
-        bgraRatios, decodeRatios;
+    std::vector<double> pipe, pipeCpu, pipeFaults, lib, libDecode, conv, ff, ffCpu, ffBgra, ffBgraCpu,
+        cpuRatios, bgraRatios, decodeRatios;
     const int n = rounds();
     for (int round = 0; round < n; ++round) {
         double cpuUs = 0;
-        const double p = pipelineFps(units, width, height, r.pipelineFrames, cpuUs);
+        double faults = 0;
+        const double p = pipelineFps(units, width, height, r.pipelineFrames, cpuUs, faults);
         pipe.push_back(p);
         pipeCpu.push_back(cpuUs);
+        pipeFaults.push_back(faults);
         lib.push_back(libraryFps(units, width, height, true, r.frames));
         int decodedOnly = 0;
         libDecode.push_back(libraryFps(units, width, height, false, decodedOnly));
@@ -499,6 +536,7 @@ DecodeResult runDecode(int phone, int width, int height, int kbps)
     r.rounds = int(cpuRatios.size());
     r.pipelineFps = spread(pipe);
     r.pipelineCpuUs = spread(pipeCpu);
+    r.pipelineFaults = spread(pipeFaults);
     r.libraryFps = spread(lib);
     r.libraryDecodeOnlyFps = spread(libDecode);
     r.convertFps = spread(conv);
@@ -608,6 +646,7 @@ void printSummary()
                     d.height, d.frames, d.rounds);
         row("library pipeline: pictures/s (wall)", d.pipelineFps, "%.0f", "", -1);
         row("library pipeline: process CPU per picture (us)", d.pipelineCpuUs, "%.0f", "", -1);
+        row("library pipeline: page faults per picture", d.pipelineFaults, "%.1f", "", -1);
         row("  decode + conversion, one thread (fps, CPU)", d.libraryFps, "%.0f", "", -1);
         row("  decode only, one thread (fps, CPU)", d.libraryDecodeOnlyFps, "%.0f", "", -1);
         row("  conversion only, one thread (fps, wall)", d.convertFps, "%.0f", "", -1);
@@ -628,6 +667,8 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
+    // The client's allocator settings, made at its start too.
+    platform::returnLargeBlocksToSystem();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // Ends with the benchmark, however the benchmark ends.
