@@ -57,7 +57,7 @@ run_one() {
             if [ -n "$r" ] && [ -n "$c" ]; then
                 rss=$r
                 cpu=$c
-                threads=${t:-0}
+                if [ "${t:-0}" -gt "$threads" ]; then threads=$t; fi
                 now=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
             fi
         fi
