@@ -46,7 +46,7 @@ run_one() {
     shift
     local out=$work/out.$$
     "$program" "$@" --measure "$seconds" --latency --size 2540x1400 >"$out" 2>/dev/null &
-    local pid=$! rss=0 cpu=0 threads=0 start now=0
+    local pid=$! rss=0 peak=0 cpu=0 threads=0 start now=0
     start=$(date +%s.%N)
     while kill -0 "$pid" 2>/dev/null; do
         if [ -r "/proc/$pid/status" ]; then
@@ -56,6 +56,7 @@ run_one() {
             c=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || true)
             if [ -n "$r" ] && [ -n "$c" ]; then
                 rss=$r
+                if [ "$r" -gt "$peak" ]; then peak=$r; fi
                 cpu=$c
                 if [ "${t:-0}" -gt "$threads" ]; then threads=$t; fi
                 now=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
@@ -76,7 +77,7 @@ run_one() {
         sed "s/\$/ $(awk -v c="$cpu" -v t="$ticks" -v s="$now" 'BEGIN { printf("%.0f %%", (s > 0 ? 100 * c / t / s : 0)) }') | $((rss / 1024)) MB | $threads |/"
     rm -f "$out"
     # This build's last figures per tile count, for the per-tile summary.
-    if [ "$program" = "$demo" ]; then echo "$1 $rss $threads" >>"$work/sizes"; fi
+    if [ "$program" = "$demo" ]; then echo "$1 $peak $threads" >>"$work/sizes"; fi
 }
 
 # run [DEMO ARGS]: this build once, or alternately baseline and this build.
@@ -100,10 +101,11 @@ echo "Default environment, $seconds s a run:"
 run 16 --header
 run 64
 run 128
-# What each tile past the first 16 adds (this build's last run of each size).
+# What each tile past the first 16 adds (this build's last run of each size):
+# peak resident memory and the most threads, both with every tile live.
 awk '{ rss[$1] = $2; thr[$1] = $3 }
      END { if ((16 in rss) && (128 in rss))
-               printf("Per added tile, 16 -> 128 tiles: %.2f MB resident, %.2f threads\n",
+               printf("Per added tile, 16 -> 128 tiles: %.2f MB peak resident, %.2f threads\n",
                       (rss[128] - rss[16]) / 1024 / 112, (thr[128] - thr[16]) / 112) }' "$work/sizes"
 echo
 echo "LP_NUM_THREADS=0 and LP_NUM_THREADS=15 set by hand, $seconds s a run:"
