@@ -46,17 +46,21 @@ run_one() {
     shift
     local out=$work/out.$$
     "$program" "$@" --measure "$seconds" --latency --size 2540x1400 >"$out" 2>/dev/null &
-    local pid=$! rss=0 cpu=0 start now=0
+    local pid=$! rss=0 cpu=0 threads=0 start now=0 samples=$work/samples.$$
     start=$(date +%s.%N)
+    : >"$samples"
     while kill -0 "$pid" 2>/dev/null; do
         if [ -r "/proc/$pid/status" ]; then
-            local r c
+            local r c t
             r=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+            t=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
             c=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || true)
             if [ -n "$r" ] && [ -n "$c" ]; then
                 rss=$r
                 cpu=$c
+                if [ "${t:-0}" -gt "$threads" ]; then threads=$t; fi
                 now=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+                echo "$now $r" >>"$samples"
             fi
         fi
         # The row comes after the measurement, just before the tiles are torn down.
@@ -64,15 +68,23 @@ run_one() {
         sleep 0.2
     done
     wait "$pid" || true
+    # Resident memory over the last BENCH_SECONDS before the row (the
+    # measurement and the key presses, every tile live): the median sample.
+    local steady
+    steady=$(awk -v end="$now" -v s="$seconds" '$1 >= end - s { print $2 }' "$samples" | sort -n |
+        awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : 0 }')
+    rm -f "$samples"
     local header=0
     for a in "$@"; do [ "$a" = --header ] && header=1; done
     if [ "$header" = 1 ]; then
-        grep '^|' "$out" | head -n1 | sed 's/$/ client CPU | client RSS |/'
-        grep '^|' "$out" | sed -n 2p | sed 's/$/---|---|/'
+        grep '^|' "$out" | head -n1 | sed 's/$/ client CPU | client RSS | client threads |/'
+        grep '^|' "$out" | sed -n 2p | sed 's/$/---|---|---|/'
     fi
     grep '^|' "$out" | tail -n +$((header * 2 + 1)) |
-        sed "s/\$/ $(awk -v c="$cpu" -v t="$ticks" -v s="$now" 'BEGIN { printf("%.0f %%", (s > 0 ? 100 * c / t / s : 0)) }') | $((rss / 1024)) MB |/"
+        sed "s/\$/ $(awk -v c="$cpu" -v t="$ticks" -v s="$now" 'BEGIN { printf("%.0f %%", (s > 0 ? 100 * c / t / s : 0)) }') | $((rss / 1024)) MB | $threads |/"
     rm -f "$out"
+    # This build's last figures per tile count, for the per-tile summary.
+    if [ "$program" = "$demo" ]; then echo "$1 $steady $threads" >>"$work/sizes"; fi
 }
 
 # run [DEMO ARGS]: this build once, or alternately baseline and this build.
@@ -96,6 +108,12 @@ echo "Default environment, $seconds s a run:"
 run 16 --header
 run 64
 run 128
+# What each tile past the first 16 adds (this build's last run of each size):
+# resident memory (median of the run's last BENCH_SECONDS) and the most threads.
+awk '{ rss[$1] = $2; thr[$1] = $3 }
+     END { if ((16 in rss) && (128 in rss))
+               printf("Per added tile, 16 -> 128 tiles: %.2f MB resident, %.2f threads\n",
+                      (rss[128] - rss[16]) / 1024 / 112, (thr[128] - thr[16]) / 112) }' "$work/sizes"
 echo
 echo "LP_NUM_THREADS=0 and LP_NUM_THREADS=15 set by hand, $seconds s a run:"
 LP_NUM_THREADS=0 run 128 --header

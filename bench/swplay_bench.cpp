@@ -3,10 +3,12 @@
 //    latency from the phone's capture to the display's frame hook;
 //  - 1, 8, 32, 64 phones at 288x512 / 8 fps (the tile size): the client's CPU
 //    time per delivered frame and whether any stream falls behind;
-//  - decode and conversion of a recorded stream by the library against
-//    `ffmpeg -threads 1 -benchmark` decoding the same file.
+//  - decode and conversion of a recorded 720x1280 and 288x512 stream by the
+//    library against one-thread ffmpeg decoding the same file, and decoding
+//    and converting it to bgra.
 // Prints Google Benchmark's table, then one summary table with the targets.
-// BENCH_SECONDS sets the measuring time of each streaming case (default 5).
+// BENCH_SECONDS sets the measuring time of each streaming case (default 5),
+// BENCH_ROUNDS the rounds of the recorded streams (default 27).
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +34,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "platform/MemorySetup.h"
 #include "simcloud/client/SimClient.h"
 #include "swplay/FrameConverter.h"
 #include "swplay/H264Decoder.h"
@@ -237,8 +241,9 @@ bool readAll(int fd, uint8_t* p, size_t n)
     return true;
 }
 
-// Logs in like the library and keeps the H.264 access units the phone sends.
-std::vector<std::vector<uint8_t>> recordStream(const json& phone, int frames)
+// Logs in like the library, at width x height, and keeps the H.264 access
+// units the phone sends.
+std::vector<std::vector<uint8_t>> recordStream(const json& phone, int frames, int width, int height, int kbps)
 {
     std::vector<std::vector<uint8_t>> units;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -252,7 +257,7 @@ std::vector<std::vector<uint8_t>> recordStream(const json& phone, int frames)
     }
     proto::LoginMsg login;
     login.businessType = 1;
-    login.level = {0, 720, 1280, 0, 4096, 60};
+    login.level = {0, width, height, 0, kbps, 60};
     login.instanceCode = phone["instanceCode"];
     login.sessionId = phone["sessionId"];
     auto wire = proto::encode(login);
@@ -277,38 +282,62 @@ std::vector<std::vector<uint8_t>> recordStream(const json& phone, int frames)
     return units;
 }
 
+// A median with the range it was taken from.
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+Spread spread(std::vector<double> v)
+{
+    Spread s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    s.low = v.front();
+    s.high = v.back();
+    return s;
+}
+
 struct DecodeResult {
+    int width = 0;
+    int height = 0;
     int frames = 0;
     int rounds = 0;
     int pipelineFrames = 0;
-    // Medians over the rounds. Throughputs in pictures per second of wall
-    // time, except where said; CPU in microseconds per picture.
-    double pipelineFps = 0;
-    double pipelineCpuUs = 0;
-    double libraryFps = 0;           // decode + conversion on one thread, its CPU time
-    double libraryDecodeOnlyFps = 0; // the same without conversion
-    double convertFps = 0;           // the render thread's conversion alone
-    double ffmpegFps = 0;            // decode only, wall time
-    double ffmpegCpuFps = 0;         // decode only, CPU time
-    double ffmpegBgraCpuUs = 0;
+    // Medians over the rounds (with their range). Rates in pictures per
+    // second of wall time, except where said; CPU in microseconds per picture.
+    Spread pipelineFps;
+    Spread pipelineCpuUs;
+    Spread pipelineFaults;       // minor page faults of the process per picture
+    Spread libraryFps;           // decode + conversion on one thread, its CPU time
+    Spread libraryDecodeOnlyFps; // the same without conversion
+    Spread convertFps;           // the conversion alone
+    Spread ffmpegFps;            // decode only, wall time
+    Spread ffmpegCpuUs;          // decode only, CPU time
+    Spread ffmpegBgraFps;        // decode + conversion to bgra, wall time
+    Spread ffmpegBgraCpuUs;      // the same, CPU time
     // Medians of the ratios of each round, both sides measured back to back.
-    double ratio = 0;    // library pipeline / ffmpeg decode only, wall to wall
-    double cpuRatio = 0; // library CPU per picture / ffmpeg -pix_fmt bgra's
+    Spread cpuRatio;    // library CPU per picture / ffmpeg bgra's
+    Spread ratioBgra;   // library pipeline / ffmpeg bgra, wall to wall
+    Spread ratioDecode; // library pipeline / ffmpeg decode only, wall to wall
     bool ffmpegRan = false;
 };
 
-double median(std::vector<double> v)
+int rounds()
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const char* s = std::getenv("BENCH_ROUNDS");
+    const int v = s ? std::atoi(s) : 0;
+    return v > 0 ? v : 27;
 }
 
-double libraryFps(const std::vector<std::vector<uint8_t>>& units, bool convert, int& frames)
+double libraryFps(const std::vector<std::vector<uint8_t>>& units, int width, int height, bool convert,
+                  int& frames)
 {
-    std::vector<uint32_t> pixels(720 * 1280);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     swplay::H264Decoder decoder;
     swplay::FrameConverter converter;
     int n = 0;
@@ -316,7 +345,7 @@ double libraryFps(const std::vector<std::vector<uint8_t>>& units, bool convert, 
     for (const auto& u : units)
         decoder.decode(u.data(), u.size(), 0, [&](AVFrame* f) {
             if (convert)
-                converter.convert(f, pixels.data(), 720, 1280);
+                converter.convert(f, pixels.data(), width, height);
             ++n;
         });
     const double t = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
@@ -324,16 +353,15 @@ double libraryFps(const std::vector<std::vector<uint8_t>>& units, bool convert, 
     return t > 0 ? n / t : 0;
 }
 
-// The conversion alone, as the pipeline's render thread does it, over the
-// file's decoded pictures, in wall time.
-double convertFps(const std::vector<AVFrame*>& pictures)
+// The conversion alone over the file's decoded pictures, in wall time.
+double convertFps(const std::vector<AVFrame*>& pictures, int width, int height)
 {
-    std::vector<uint32_t> pixels(720 * 1280);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     swplay::FrameConverter converter;
-    converter.convert(pictures.front(), pixels.data(), 720, 1280);
+    converter.convert(pictures.front(), pixels.data(), width, height);
     const auto t0 = Clock::now();
     for (const AVFrame* f : pictures)
-        converter.convert(f, pixels.data(), 720, 1280);
+        converter.convert(f, pixels.data(), width, height);
     const double t = std::chrono::duration<double>(Clock::now() - t0).count();
     return t > 0 ? pictures.size() / t : 0;
 }
@@ -344,21 +372,49 @@ public:
     void onFrameReady() override { ++frames; }
 };
 
-// The library's own path: its decode thread and its render thread, which
-// converts into the display. Packets go in as fast as the decoder takes them.
-double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converted, double& cpuUs)
+// The library's own path: its threads decode and convert into the display.
+// Packets go in as fast as the decoder takes them.
+long minorFaults()
 {
-    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int width, int height, int& converted,
+                   double& cpuUs, double& faults)
+{
     CountingDisplay display;
-    display.setDstFormat(-1, 720, 1280, 0);
+    display.setDstFormat(-1, width, height, 0);
     swplay::VideoPipeline pipeline(&display);
     pipeline.start();
     pipeline.onStreamStart();
-    const auto t0 = Clock::now();
+    // Measured from the fifth picture shown: the start (opening the decoder,
+    // the first touch of its and the display's buffers) is left out, as the
+    // one-picture run is taken from ffmpeg's figures.
+    constexpr int kWarmUp = 5;
+    double cpu0 = 0;
+    long faults0 = 0;
+    Clock::time_point t0;
+    bool measuring = false;
+    auto startMeasuring = [&] {
+        if (measuring || display.frames < kWarmUp)
+            return;
+        measuring = true;
+        cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        faults0 = minorFaults();
+        t0 = Clock::now();
+    };
     for (size_t i = 0; i < units.size(); ++i) {
         // As a network thread would: ahead of the decoder, below the queue's bound.
-        while (i - pipeline.picturesDecoded() >= 40)
+        while (i - pipeline.picturesDecoded() >= 40) {
+            startMeasuring();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (i == kWarmUp)
+            while (display.frames < kWarmUp && pipeline.picturesDecoded() < i)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        startMeasuring();
         pipeline.onVideoPacket(units[i].data(), units[i].size(), 0, i == 0);
     }
     const auto until = Clock::now() + std::chrono::seconds(10);
@@ -366,11 +422,16 @@ double pipelineFps(const std::vector<std::vector<uint8_t>>& units, int& converte
                                     display.frames + pipeline.picturesDropped() < pipeline.picturesDecoded()))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const long pageFaults = minorFaults() - faults0;
     pipeline.stop();
     converted = display.frames;
-    if (display.frames > 0)
-        cpuUs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1e6 / display.frames;
-    return t > 0 ? display.frames / t : 0;
+    const int counted = display.frames - kWarmUp;
+    if (!measuring || counted <= 0)
+        return 0;
+    cpuUs = cpu * 1e6 / counted;
+    faults = double(pageFaults) / counted;
+    return t > 0 ? counted / t : 0;
 }
 
 // ffmpeg's own figures for one run: user plus system time, and real time.
@@ -393,12 +454,35 @@ bool runFfmpeg(const std::string& command, double& cpu, double& real)
     return found;
 }
 
-DecodeResult runDecode(std::string& ffmpegCommand)
+// ffmpeg on one thread for decoding and one for its filters (the conversion):
+// its default runs the conversion on a thread per core.
+std::string ffmpegCommand(const std::string& file, const std::string& output)
+{
+    return "ffmpeg -hide_banner -nostdin -threads 1 -filter_threads 1 -benchmark -i " + file + " " + output +
+           " -f null -";
+}
+
+// One ffmpeg case: the run over the file less a one-picture run of the same
+// command, for ffmpeg's start-up (probing, opening, the filter graph).
+bool ffmpegCase(const std::string& file, const std::string& output, int frames, double& fps, double& cpuUs)
+{
+    double cpu, real, cpu1, real1;
+    if (!runFfmpeg(ffmpegCommand(file, output), cpu, real) ||
+        !runFfmpeg(ffmpegCommand(file, output + " -frames:v 1"), cpu1, real1) || cpu <= cpu1 || real <= real1)
+        return false;
+    fps = (frames - 1) / (real - real1);
+    cpuUs = (cpu - cpu1) * 1e6 / (frames - 1);
+    return true;
+}
+
+DecodeResult runDecode(int phone, int width, int height, int kbps)
 {
     DecodeResult r;
-    animate(phoneList[0]["id"], true);
-    auto units = recordStream(phoneList[0], 600);
-    animate(phoneList[0]["id"], false);
+    r.width = width;
+    r.height = height;
+    animate(phoneList[phone]["id"], true);
+    auto units = recordStream(phoneList[phone], 600, width, height, kbps);
+    animate(phoneList[phone]["id"], false);
     char dir[] = "/tmp/swplay-bench-XXXXXX";
     if (units.empty() || !mkdtemp(dir))
         return r;
@@ -418,51 +502,51 @@ DecodeResult runDecode(std::string& ffmpegCommand)
             });
     }
 
-    ffmpegCommand = "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -f null -";
-    // ffmpeg's start-up (probing, opening) is taken out: a run of one frame is subtracted.
-    const std::string oneFrame =
-        "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -frames:v 1 -f null -";
-    const std::string bgra =
-        "ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i " + file + " -pix_fmt bgra -f null -";
     // Rounds interleaved, each side's figures and the ratios of each round
     // kept, medians reported: a busy moment of the machine then shifts one
     // round's pair, not the result.
-    std::vector<double> pipe, pipeCpu, lib, libDecode, conv, ff, ffCpu, ffBgra, ratios, cpuRatios;
-    for (int round = 0; round < 7; ++round) {
+    std::vector<double> pipe, pipeCpu, pipeFaults, lib, libDecode, conv, ff, ffCpu, ffBgra, ffBgraCpu,
+        cpuRatios, bgraRatios, decodeRatios;
+    const int n = rounds();
+    for (int round = 0; round < n; ++round) {
         double cpuUs = 0;
-        const double p = pipelineFps(units, r.pipelineFrames, cpuUs);
+        double faults = 0;
+        const double p = pipelineFps(units, width, height, r.pipelineFrames, cpuUs, faults);
         pipe.push_back(p);
         pipeCpu.push_back(cpuUs);
-        lib.push_back(libraryFps(units, true, r.frames));
+        pipeFaults.push_back(faults);
+        lib.push_back(libraryFps(units, width, height, true, r.frames));
         int decodedOnly = 0;
-        libDecode.push_back(libraryFps(units, false, decodedOnly));
-        if (!pictures.empty()) {
-            conv.push_back(convertFps(pictures));
-        }
-        double cpu, real, cpu1, real1, cpuB, realB;
-        if (!runFfmpeg(ffmpegCommand, cpu, real) || !runFfmpeg(oneFrame, cpu1, real1) || cpu <= cpu1 ||
-            real <= real1 || !runFfmpeg(bgra, cpuB, realB) || cpuB <= cpu1)
+        libDecode.push_back(libraryFps(units, width, height, false, decodedOnly));
+        if (!pictures.empty())
+            conv.push_back(convertFps(pictures, width, height));
+        double fps, us, bgraFps, bgraUs;
+        if (!ffmpegCase(file, "", r.frames, fps, us) ||
+            !ffmpegCase(file, "-pix_fmt bgra", r.frames, bgraFps, bgraUs))
             continue;
         r.ffmpegRan = true;
-        const double wall = (r.frames - 1) / (real - real1);
-        ff.push_back(wall);
-        ffCpu.push_back((r.frames - 1) / (cpu - cpu1));
-        const double bgraUs = (cpuB - cpu1) * 1e6 / (r.frames - 1);
-        ffBgra.push_back(bgraUs);
-        ratios.push_back(p / wall);
+        ff.push_back(fps);
+        ffCpu.push_back(us);
+        ffBgra.push_back(bgraFps);
+        ffBgraCpu.push_back(bgraUs);
         cpuRatios.push_back(cpuUs / bgraUs);
+        bgraRatios.push_back(p / bgraFps);
+        decodeRatios.push_back(p / fps);
     }
-    r.rounds = int(ratios.size());
-    r.pipelineFps = median(pipe);
-    r.pipelineCpuUs = median(pipeCpu);
-    r.libraryFps = median(lib);
-    r.libraryDecodeOnlyFps = median(libDecode);
-    r.convertFps = median(conv);
-    r.ffmpegFps = median(ff);
-    r.ffmpegCpuFps = median(ffCpu);
-    r.ffmpegBgraCpuUs = median(ffBgra);
-    r.ratio = median(ratios);
-    r.cpuRatio = median(cpuRatios);
+    r.rounds = int(cpuRatios.size());
+    r.pipelineFps = spread(pipe);
+    r.pipelineCpuUs = spread(pipeCpu);
+    r.pipelineFaults = spread(pipeFaults);
+    r.libraryFps = spread(lib);
+    r.libraryDecodeOnlyFps = spread(libDecode);
+    r.convertFps = spread(conv);
+    r.ffmpegFps = spread(ff);
+    r.ffmpegCpuUs = spread(ffCpu);
+    r.ffmpegBgraFps = spread(ffBgra);
+    r.ffmpegBgraCpuUs = spread(ffBgraCpu);
+    r.cpuRatio = spread(cpuRatios);
+    r.ratioBgra = spread(bgraRatios);
+    r.ratioDecode = spread(decodeRatios);
     for (AVFrame* p : pictures)
         av_frame_free(&p);
     unlink(file.c_str());
@@ -472,8 +556,7 @@ DecodeResult runDecode(std::string& ffmpegCommand)
 
 StreamResult big;
 std::vector<StreamResult> small;
-DecodeResult decode;
-std::string ffmpegCommand;
+std::vector<DecodeResult> decodes;
 
 void setStreamCounters(benchmark::State& state, const StreamResult& r)
 {
@@ -502,19 +585,23 @@ void BM_Tiles288p8(benchmark::State& state)
     setStreamCounters(state, r);
 }
 
-void BM_DecodeConvert720p(benchmark::State& state)
+void BM_DecodeConvert(benchmark::State& state)
 {
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    DecodeResult r;
     for (auto _ : state)
-        decode = runDecode(ffmpegCommand);
-    state.counters["frames"] = decode.frames;
-    state.counters["pipeline_fps"] = decode.pipelineFps;
-    state.counters["one_thread_fps"] = decode.libraryFps;
-    state.counters["decode_only_fps"] = decode.libraryDecodeOnlyFps;
-    state.counters["ffmpeg_fps"] = decode.ffmpegFps;
-    state.counters["ratio"] = decode.ratio;
-    state.counters["cpu_us_per_picture"] = decode.pipelineCpuUs;
-    state.counters["ffmpeg_bgra_cpu_us"] = decode.ffmpegBgraCpuUs;
-    state.counters["cpu_ratio"] = decode.cpuRatio;
+        r = runDecode(1, width, height, width >= 720 ? 4096 : 1024);
+    decodes.push_back(r);
+    state.counters["frames"] = r.frames;
+    state.counters["pipeline_fps"] = r.pipelineFps.median;
+    state.counters["cpu_us_per_picture"] = r.pipelineCpuUs.median;
+    state.counters["ffmpeg_fps"] = r.ffmpegFps.median;
+    state.counters["ffmpeg_bgra_fps"] = r.ffmpegBgraFps.median;
+    state.counters["ffmpeg_bgra_cpu_us"] = r.ffmpegBgraCpuUs.median;
+    state.counters["cpu_ratio"] = r.cpuRatio.median;
+    state.counters["ratio_bgra"] = r.ratioBgra.median;
+    state.counters["ratio_decode"] = r.ratioDecode.median;
 }
 
 const char* verdict(bool ok)
@@ -545,30 +632,34 @@ void printSummary()
         std::snprintf(name, sizeof name, "%d phones 288x512@8: streams behind", r.streams);
         std::printf("%-46s %12d %14s %5s\n", name, r.behind, "0", verdict(r.behind == 0));
     }
-    if (decode.frames) {
-        std::printf("%-46s %12.0f %14s %5s\n", "decode+convert 720x1280, library (fps, wall)",
-                    decode.pipelineFps, "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "  the same on one thread (fps, its CPU)", decode.libraryFps,
-                    "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "  decode only, one thread (fps, its CPU)",
-                    decode.libraryDecodeOnlyFps, "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "  conversion only, one thread (fps, wall)", decode.convertFps,
-                    "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "decode 720x1280, ffmpeg -threads 1 (fps, wall)",
-                    decode.ffmpegFps, "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "  the same in its CPU time (fps)", decode.ffmpegCpuFps, "",
-                    "");
-        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg, wall to wall", decode.ratio, ">= 0.90",
-                    verdict(decode.ratio >= 0.9));
-        std::printf("%-46s %12.0f %14s %5s\n", "library: process CPU per picture (us)", decode.pipelineCpuUs,
-                    "", "");
-        std::printf("%-46s %12.0f %14s %5s\n", "ffmpeg -threads 1 -pix_fmt bgra: CPU (us)",
-                    decode.ffmpegBgraCpuUs, "", "");
-        std::printf("%-46s %12.2f %14s %5s\n", "library / ffmpeg bgra, CPU per picture", decode.cpuRatio,
-                    "<= 1.00", verdict(decode.cpuRatio > 0 && decode.cpuRatio <= 1.0));
-        std::printf("(%d recorded frames, %d converted by the pipeline in its last round; medians of %d "
-                    "rounds, ratios per round; ffmpeg: %s)\n",
-                    decode.frames, decode.pipelineFrames, decode.rounds, ffmpegCommand.c_str());
+    for (const DecodeResult& d : decodes) {
+        if (!d.frames)
+            continue;
+        auto row = [](const char* name, const Spread& s, const char* format, const char* target, int met) {
+            char value[64];
+            char fmt[48];
+            std::snprintf(fmt, sizeof fmt, "%s (%s-%s)", format, format, format);
+            std::snprintf(value, sizeof value, fmt, s.median, s.low, s.high);
+            std::printf("%-46s %20s %9s %5s\n", name, value, target, met < 0 ? "" : verdict(met));
+        };
+        std::printf("\nrecorded %dx%d, %d pictures, medians (range) of %d interleaved rounds\n", d.width,
+                    d.height, d.frames, d.rounds);
+        row("library pipeline: pictures/s (wall)", d.pipelineFps, "%.0f", "", -1);
+        row("library pipeline: process CPU per picture (us)", d.pipelineCpuUs, "%.0f", "", -1);
+        row("library pipeline: page faults per picture", d.pipelineFaults, "%.1f", "", -1);
+        row("  decode + conversion, one thread (fps, CPU)", d.libraryFps, "%.0f", "", -1);
+        row("  decode only, one thread (fps, CPU)", d.libraryDecodeOnlyFps, "%.0f", "", -1);
+        row("  conversion only, one thread (fps, wall)", d.convertFps, "%.0f", "", -1);
+        row("ffmpeg decode only: pictures/s (wall)", d.ffmpegFps, "%.0f", "", -1);
+        row("ffmpeg decode only: CPU per picture (us)", d.ffmpegCpuUs, "%.0f", "", -1);
+        row("ffmpeg bgra: pictures/s (wall)", d.ffmpegBgraFps, "%.0f", "", -1);
+        row("ffmpeg bgra: CPU per picture (us)", d.ffmpegBgraCpuUs, "%.0f", "", -1);
+        row("library / ffmpeg bgra, CPU per picture", d.cpuRatio, "%.2f", "<= 1.00",
+            d.cpuRatio.median > 0 && d.cpuRatio.median <= 1.0);
+        row("library / ffmpeg bgra, pictures/s", d.ratioBgra, "%.2f", ">= 1.10", d.ratioBgra.median >= 1.1);
+        row("library / ffmpeg decode only, pictures/s", d.ratioDecode, "%.2f", ">= 0.80",
+            d.ratioDecode.median >= 0.8);
+        std::printf("(ffmpeg: %s)\n", ffmpegCommand("FILE", "[-pix_fmt bgra]").c_str());
     }
 }
 
@@ -576,6 +667,8 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
+    // The client's allocator settings, made at its start too.
+    platform::returnLargeBlocksToSystem();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // Ends with the benchmark, however the benchmark ends.
@@ -605,7 +698,9 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->UseRealTime()
         ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("decode_convert_720x1280", BM_DecodeConvert720p)
+    benchmark::RegisterBenchmark("decode_convert", BM_DecodeConvert)
+        ->Args({720, 1280})
+        ->Args({288, 512})
         ->Iterations(1)
         ->UseRealTime()
         ->Unit(benchmark::kSecond);

@@ -1,8 +1,9 @@
 #pragma once
-// Plays one data source into one display: owns the decode and render threads
-// while started. Calls are for one owner thread (start/stop/detach), except
-// getDataSource and getId, which any thread may call (an inner mutex).
-// start must not be called from a library callback; stop and detach may.
+// Plays one data source into one display: owns the stream's pipeline (its
+// turn on one of the shared decode threads) while started. Calls are for one
+// owner thread (start/stop/detach), except getDataSource and getId, which any
+// thread may call (an inner mutex). start must not be called from a library
+// callback; stop and detach may.
 #include <memory>
 
 class DataSource;
@@ -24,7 +25,7 @@ public:
     int start();
     // Ends the session and drops the data source; no listener callback comes after it returns.
     int detachDataSource();
-    // Ends the session (if still attached) and the decode and render threads.
+    // Ends the session (if still attached) and the pipeline; no frame hook comes after it returns.
     int stop();
     std::shared_ptr<SWDataSource> getDataSource() const;
 

@@ -1,8 +1,8 @@
 #pragma once
 // A display that keeps the newest picture of the phone in a frame buffer of
 // 32-bit 0xAARRGGBB pixels (rows unpadded) at the size set by setDstFormat.
-// The library's render thread (the decode thread for small pictures, one at
-// a time) fills the buffer and then calls render() and onFrameReady(); readers take
+// The library's decode thread running the stream fills the buffer and then
+// calls render() and onFrameReady(); readers take
 // lockFrameBuffer/unlockFrameBuffer around the buffer (a plain, non-recursive mutex). Size setters may be
 // called from any thread.
 #include <cstdint>

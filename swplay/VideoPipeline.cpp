@@ -1,8 +1,12 @@
 #include "swplay/VideoPipeline.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,57 +30,164 @@ constexpr int kMaxPacketsWithoutPicture = 30;
 constexpr int kMaxDecodeErrorsInARow = 10;
 // Key frames of a picture beyond any phone screen: a few in a row end the stream.
 constexpr int kMaxRefusedInARow = 3;
-// Pictures up to this many pixels (in and out) are converted on the decode thread.
-constexpr long long kInlinePixels = 288 * 512;
-// ... while the display's last picture took no longer than this: a slow hook
-// runs on the render thread, where it only makes pictures drop.
-constexpr int64_t kInlineBudgetUs = 4000;
-// A render thread idle this long gives up its conversion context.
-constexpr std::chrono::seconds kRenderIdle{2};
+// A packet that waited this long (behind a slow frame hook) is decoded but
+// its picture not shown, unless it is the newest.
+constexpr std::chrono::milliseconds kBehind{100};
 } // namespace
 
-VideoPipeline::VideoPipeline(VideoDisplayWinBase* display) : display_(display)
-{
-    slot_ = av_frame_alloc();
-}
+struct DecodeThread {
+    std::mutex mutex;
+    std::condition_variable work; // a stream became ready
+    std::condition_variable idle; // a run of a stream ended
+    std::deque<VideoPipeline*> ready;
+    VideoPipeline* running = nullptr;
+    std::thread::id id;
+    int streams = 0; // guarded by DecodeThreads::mutex_
+    std::thread thread;
+};
+
+// The process's decode threads: made as streams need them, up to one per
+// core and at most eight, and kept for the process's life.
+class DecodeThreads {
+public:
+    static DecodeThreads& instance()
+    {
+        // Never destroyed: a pipeline may still stop during the process's exit.
+        static DecodeThreads* const threads = new DecodeThreads;
+        return *threads;
+    }
+
+    void join(VideoPipeline* p)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        DecodeThread* least = nullptr;
+        for (auto& t : threads_)
+            if (!least || t->streams < least->streams)
+                least = t.get();
+        if (!least || (least->streams > 0 && threads_.size() < max_)) {
+            threads_.push_back(std::make_unique<DecodeThread>());
+            least = threads_.back().get();
+            least->thread = std::thread(&DecodeThreads::loop, least);
+        }
+        ++least->streams;
+        std::lock_guard<std::mutex> l(least->mutex);
+        p->thread_ = least;
+        p->member_ = true;
+    }
+
+    // Waits for a run of p in progress, unless called from that run.
+    void leave(VideoPipeline* p)
+    {
+        DecodeThread* t = p->thread_;
+        if (!t)
+            return;
+        bool wasMember = false;
+        {
+            std::unique_lock<std::mutex> lock(t->mutex);
+            for (auto it = t->ready.begin(); it != t->ready.end(); ++it)
+                if (*it == p) {
+                    t->ready.erase(it);
+                    break;
+                }
+            p->scheduled_ = false;
+            wasMember = p->member_;
+            p->member_ = false;
+            if (std::this_thread::get_id() != t->id)
+                t->idle.wait(lock, [t, p] { return t->running != p; });
+        }
+        if (wasMember) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --t->streams;
+        }
+    }
+
+    static void wake(VideoPipeline* p)
+    {
+        DecodeThread* t = p->thread_;
+        if (!t)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(t->mutex);
+            if (!p->member_ || p->scheduled_)
+                return;
+            t->ready.push_back(p);
+            p->scheduled_ = true;
+        }
+        t->work.notify_one();
+    }
+
+    static bool runsHere(const VideoPipeline* p)
+    {
+        DecodeThread* t = p->thread_;
+        if (!t)
+            return false;
+        std::lock_guard<std::mutex> lock(t->mutex);
+        return t->running == p && t->id == std::this_thread::get_id();
+    }
+
+private:
+    DecodeThreads() : max_(std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8)) {}
+
+    static void loop(DecodeThread* t)
+    {
+        nameThisThread("sw-decode");
+        std::unique_lock<std::mutex> lock(t->mutex);
+        t->id = std::this_thread::get_id();
+        for (;;) {
+            t->work.wait(lock, [t] { return !t->ready.empty(); });
+            VideoPipeline* p = t->ready.front();
+            t->ready.pop_front();
+            p->scheduled_ = false;
+            t->running = p;
+            lock.unlock();
+            const bool more = p->runOnce();
+            lock.lock();
+            // One packet a turn: the thread's other streams are not kept waiting.
+            if (more && p->member_ && !p->scheduled_) {
+                t->ready.push_back(p);
+                p->scheduled_ = true;
+            }
+            t->running = nullptr;
+            t->idle.notify_all();
+        }
+    }
+
+    std::mutex mutex_; // threads_ and their stream counts
+    std::vector<std::unique_ptr<DecodeThread>> threads_;
+    const size_t max_;
+};
+
+VideoPipeline::VideoPipeline(VideoDisplayWinBase* display) : display_(display) {}
 
 VideoPipeline::~VideoPipeline()
 {
     stop();
     for (Packet& p : queue_)
         av_packet_free(&p.packet);
-    av_frame_free(&slot_);
 }
 
 void VideoPipeline::start()
 {
-    if (!display_)
+    if (!display_ || thread_)
         return;
-    decodeThread_ = std::thread(&VideoPipeline::decodeLoop, this);
-    renderThread_ = std::thread(&VideoPipeline::renderLoop, this);
+    decoder_ = std::make_unique<H264Decoder>();
+    converter_ = std::make_unique<FrameConverter>();
+    DecodeThreads::instance().join(this);
 }
 
 bool VideoPipeline::isOwnThread() const
 {
-    auto self = std::this_thread::get_id();
-    return decodeThread_.get_id() == self || renderThread_.get_id() == self;
+    return DecodeThreads::runsHere(this);
 }
 
 void VideoPipeline::stop()
 {
     {
-        std::lock_guard<std::mutex> a(queueMutex_);
-        std::lock_guard<std::mutex> b(slotMutex_);
+        std::lock_guard<std::mutex> lock(queueMutex_);
         stopping_ = true;
     }
-    queueCv_.notify_all();
-    slotCv_.notify_all();
-    if (isOwnThread())
-        return;
-    if (decodeThread_.joinable())
-        decodeThread_.join();
-    if (renderThread_.joinable())
-        renderThread_.join();
+    if (thread_)
+        DecodeThreads::instance().leave(this);
 }
 
 void VideoPipeline::attachControl(StreamControl* control)
@@ -109,7 +220,7 @@ void VideoPipeline::onVideoPacket(const uint8_t* data, size_t size, uint64_t cap
     bool overflow = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        if (waitKeyframe_ && !keyframe)
+        if (stopping_ || (waitKeyframe_ && !keyframe))
             return;
         waitKeyframe_ = false;
         if (queue_.size() >= kMaxQueuedPackets || queuedBytes_ + size > kMaxQueuedBytes) {
@@ -128,7 +239,7 @@ void VideoPipeline::onVideoPacket(const uint8_t* data, size_t size, uint64_t cap
                 packet->pts = int64_t(captureUs);
                 if (keyframe)
                     packet->flags |= AV_PKT_FLAG_KEY;
-                queue_.push_back({packet, generation_});
+                queue_.push_back({packet, generation_, std::chrono::steady_clock::now()});
                 queuedBytes_ += size;
             } else {
                 av_packet_free(&packet);
@@ -136,7 +247,7 @@ void VideoPipeline::onVideoPacket(const uint8_t* data, size_t size, uint64_t cap
             }
         }
     }
-    queueCv_.notify_one();
+    DecodeThreads::wake(this);
     if (overflow) {
         Log::write(Log::Info, "decoder behind, waiting for a key frame");
         requestKeyframe();
@@ -163,156 +274,65 @@ void VideoPipeline::failStream(uint64_t generation, const char* why)
         control_->abort(SW_DISC_DECODE, why);
 }
 
-void VideoPipeline::publish(AVFrame* frame, uint64_t number)
+void VideoPipeline::present(AVFrame* frame)
 {
-    {
-        std::lock_guard<std::mutex> lock(slotMutex_);
-        if (slotFull_) {
-            av_frame_unref(slot_);
-            ++dropped_;
-        }
-        av_frame_move_ref(slot_, frame);
-        slotFull_ = true;
-        slotNumber_ = number;
-    }
     ++decoded_;
-    slotCv_.notify_one();
-}
-
-bool VideoPipeline::convertsOnDecodeThread(const AVFrame* frame) const
-{
-    int width = 0;
-    int height = 0;
-    display_->dstSize(width, height);
-    const long long out = width > 0 ? (long long)width * height : (long long)frame->width * frame->height;
-    return (long long)frame->width * frame->height <= kInlinePixels && out <= kInlinePixels;
-}
-
-void VideoPipeline::presentLocked(AVFrame* frame, uint64_t number, FrameConverter& converter)
-{
-    // After a switch between the two threads an older picture must not follow a newer one.
-    if (number <= shownNumber_)
+    if (!showPicture_ || stopping_) {
+        ++dropped_;
         return;
-    const auto start = std::chrono::steady_clock::now();
-    if (display_->storePicture(frame, frame->pts, converter)) {
-        shownNumber_ = number;
+    }
+    if (display_->storePicture(frame, frame->pts, *converter_)) {
         display_->render();
         display_->onFrameReady();
     }
-    lastPresentUs_ =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-            .count();
 }
 
-void VideoPipeline::decodeLoop()
+bool VideoPipeline::runOnce()
 {
-    nameThisThread("sw-decode");
-    H264Decoder decoder;
-    uint64_t generation = 0;
-    int withoutPicture = 0;
-    int errorsInARow = 0;
-    int refusedInARow = 0;
-    FrameConverter converter;
-    uint64_t number = 0;
-    auto onFrame = [this, &converter, &number](AVFrame* f) {
-        ++number;
-        if (!convertsOnDecodeThread(f) || lastPresentUs_ > kInlineBudgetUs) {
-            publish(f, number);
-            return;
+    Packet p{};
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (stopping_ || queue_.empty())
+            return false;
+        p = queue_.front();
+        queue_.pop_front();
+        queuedBytes_ -= size_t(p.packet->size);
+        showPicture_ = queue_.empty() || std::chrono::steady_clock::now() - p.queued < kBehind;
+    }
+    if (p.generation != decoderGeneration_) {
+        if (decoderGeneration_)
+            decoder_->reset();
+        decoderGeneration_ = p.generation;
+        withoutPicture_ = errorsInARow_ = refusedInARow_ = 0;
+    }
+    const int rc = decoder_->decode(p.packet, [this](AVFrame* f) { present(f); });
+    av_packet_free(&p.packet);
+    if (rc > 0) {
+        withoutPicture_ = errorsInARow_ = refusedInARow_ = 0;
+    } else if (rc == H264Decoder::kPictureTooLarge) {
+        const SpsSize size = decoder_->lastRefused();
+        Log::write(Log::Info, "picture of %dx%d refused", size.width, size.height);
+        if (++refusedInARow_ >= kMaxRefusedInARow) {
+            const std::string why =
+                "picture too large (" + std::to_string(size.width) + "x" + std::to_string(size.height) + ")";
+            failStream(p.generation, why.c_str());
+            refusedInARow_ = 0;
         }
-        // The render thread busy with a picture: this one waits in the slot instead of here.
-        std::unique_lock<std::mutex> presenting(presentMutex_, std::try_to_lock);
-        if (!presenting.owns_lock()) {
-            publish(f, number);
-            return;
-        }
-        {
-            // A larger picture still waiting for the render thread is older than this one.
-            std::lock_guard<std::mutex> lock(slotMutex_);
-            if (slotFull_) {
-                av_frame_unref(slot_);
-                slotFull_ = false;
-                ++dropped_;
-            }
-        }
-        ++decoded_;
-        presentLocked(f, number, converter);
-    };
-    for (;;) {
-        Packet p{};
-        {
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            queueCv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_)
-                return;
-            p = queue_.front();
-            queue_.pop_front();
-            queuedBytes_ -= size_t(p.packet->size);
-        }
-        if (p.generation != generation) {
-            if (generation)
-                decoder.reset();
-            generation = p.generation;
-            withoutPicture = errorsInARow = refusedInARow = 0;
-        }
-        int rc = decoder.decode(p.packet, onFrame);
-        av_packet_free(&p.packet);
-        if (rc > 0) {
-            withoutPicture = errorsInARow = refusedInARow = 0;
-            continue;
-        }
-        if (rc == H264Decoder::kPictureTooLarge) {
-            const SpsSize size = decoder.lastRefused();
-            Log::write(Log::Info, "picture of %dx%d refused", size.width, size.height);
-            if (++refusedInARow >= kMaxRefusedInARow) {
-                const std::string why = "picture too large (" + std::to_string(size.width) + "x" +
-                                        std::to_string(size.height) + ")";
-                failStream(generation, why.c_str());
-                refusedInARow = 0;
-            }
-            continue;
-        }
-        ++withoutPicture;
-        errorsInARow = rc < 0 ? errorsInARow + 1 : 0;
-        if (!decoder.ok()) {
-            failStream(generation, "no H.264 decoder");
-        } else if (errorsInARow >= kMaxDecodeErrorsInARow) {
-            failStream(generation, "decoder errors");
-            errorsInARow = withoutPicture = 0;
-        } else if (withoutPicture >= kMaxPacketsWithoutPicture) {
-            failStream(generation, "no picture in the stream");
-            errorsInARow = withoutPicture = 0;
+    } else {
+        ++withoutPicture_;
+        errorsInARow_ = rc < 0 ? errorsInARow_ + 1 : 0;
+        if (!decoder_->ok()) {
+            failStream(p.generation, "no H.264 decoder");
+        } else if (errorsInARow_ >= kMaxDecodeErrorsInARow) {
+            failStream(p.generation, "decoder errors");
+            errorsInARow_ = withoutPicture_ = 0;
+        } else if (withoutPicture_ >= kMaxPacketsWithoutPicture) {
+            failStream(p.generation, "no picture in the stream");
+            errorsInARow_ = withoutPicture_ = 0;
         }
     }
-}
-
-void VideoPipeline::renderLoop()
-{
-    nameThisThread("sw-render");
-    FrameConverter converter;
-    AVFrame* work = av_frame_alloc();
-    for (;;) {
-        uint64_t number = 0;
-        {
-            std::unique_lock<std::mutex> lock(slotMutex_);
-            // A stream that went down to a tile's size is converted on the
-            // decode thread: the start-size context (scaling tables and line
-            // buffers of a 720 x 1280 picture) need not stay.
-            while (!slotCv_.wait_for(lock, kRenderIdle, [this] { return stopping_ || slotFull_; }))
-                converter.release();
-            if (stopping_)
-                break;
-            av_frame_move_ref(work, slot_);
-            slotFull_ = false;
-            number = slotNumber_;
-        }
-        {
-            std::lock_guard<std::mutex> lock(presentMutex_);
-            presentLocked(work, number, converter);
-        }
-        av_frame_unref(work);
-    }
-    av_frame_free(&work);
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return !stopping_ && !queue_.empty();
 }
 
 } // namespace swplay

@@ -1,21 +1,22 @@
 #pragma once
-// The player's video path: a decode thread decodes every packet of the
-// session, keeps only the newest picture in one slot, and a render thread
-// converts that picture into the display and calls its frame hook. A slow
-// hook only makes pictures drop; a slow decoder makes the packet queue drop
-// to the next key frame. A small picture (a tile's) is converted and handed
-// to the hook on the decode thread itself while the hook is quick: waking
-// the render thread and reading the picture on another core costs more than
-// converting it.
-// queueMutex_ guards the packet queue, slotMutex_ the picture slot and its
-// number, controlMutex_ the session pointer, presentMutex_ the display's
-// buffer filling, its hooks and the number of the picture shown last.
+// The player's video path: the session queues each packet, and one thread of
+// a small process-wide set of decode threads decodes it, converts the picture
+// into the display and calls its frame hook, all in one go: the picture is
+// still in that core's cache when it is converted, and a stream costs no
+// thread of its own. Each stream stays on one decode thread for its life (its
+// pictures in order, its decoder's buffers on one core); streams are spread
+// over the threads, fewest streams first. A slow hook makes pictures drop:
+// packets that waited too long are decoded but not shown, unless the newest;
+// a decoder too slow for the stream makes the packet queue drop to the next
+// key frame.
+// queueMutex_ guards the packet queue, controlMutex_ the session pointer;
+// the decoder and converter belong to whichever decode thread runs the stream.
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "swplay/VideoSink.h"
 
@@ -26,6 +27,9 @@ class VideoDisplayWinBase;
 namespace swplay {
 
 class FrameConverter;
+class H264Decoder;
+class DecodeThreads;
+struct DecodeThread;
 
 class VideoPipeline : public VideoSink {
 public:
@@ -36,7 +40,7 @@ public:
     VideoPipeline& operator=(const VideoPipeline&) = delete;
 
     void start();
-    // From one of the pipeline's own threads it only asks them to end.
+    // From the pipeline's own thread (its frame hook) it only asks it to end.
     void stop();
     bool isOwnThread() const;
 
@@ -52,17 +56,16 @@ public:
     uint64_t picturesDropped() const { return dropped_; }
 
 private:
+    friend class DecodeThreads;
     struct Packet {
         AVPacket* packet;
         uint64_t generation;
+        std::chrono::steady_clock::time_point queued;
     };
-    void decodeLoop();
-    void renderLoop();
-    void publish(AVFrame* frame, uint64_t number);
-    // Under presentMutex_: converts into the display and calls its hooks
-    // unless a newer picture is shown already; times it.
-    void presentLocked(AVFrame* frame, uint64_t number, swplay::FrameConverter& converter);
-    bool convertsOnDecodeThread(const AVFrame* frame) const;
+    // On its decode thread: decodes one queued packet and shows its picture.
+    // True while more packets wait.
+    bool runOnce();
+    void present(AVFrame* frame);
     void failStream(uint64_t generation, const char* why);
     void requestKeyframe();
 
@@ -73,27 +76,27 @@ private:
     StreamControl* control_ = nullptr;
 
     std::mutex queueMutex_;
-    std::condition_variable queueCv_;
     std::deque<Packet> queue_;
     size_t queuedBytes_ = 0;
     bool waitKeyframe_ = false;
     uint64_t generation_ = 0;
 
-    std::mutex slotMutex_;
-    std::condition_variable slotCv_;
-    AVFrame* slot_ = nullptr;
-    bool slotFull_ = false;
-    uint64_t slotNumber_ = 0;
+    // The decode thread's: the stream it is on and its state there.
+    std::unique_ptr<H264Decoder> decoder_;
+    std::unique_ptr<FrameConverter> converter_;
+    uint64_t decoderGeneration_ = 0;
+    int withoutPicture_ = 0;
+    int errorsInARow_ = 0;
+    int refusedInARow_ = 0;
+    bool showPicture_ = true;
 
-    std::mutex presentMutex_;
-    uint64_t shownNumber_ = 0;
-    std::atomic<int64_t> lastPresentUs_{0};
+    // Set by start(); the fields below are guarded by that thread's mutex.
+    DecodeThread* thread_ = nullptr;
+    bool member_ = false;
+    bool scheduled_ = false;
 
     std::atomic<uint64_t> decoded_{0};
     std::atomic<uint64_t> dropped_{0};
-
-    std::thread decodeThread_;
-    std::thread renderThread_;
 };
 
 } // namespace swplay

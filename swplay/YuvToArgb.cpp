@@ -51,55 +51,73 @@ void rowTail(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* out
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void rowAvx2(const uint8_t* Y, const uint8_t* U, const uint8_t* V,
-                                             uint32_t* out, int width)
+// The 16 pixels of one row at Y, from the chroma terms of their pair of rows.
+__attribute__((target("avx2"))) inline void pixels16Avx2(const uint8_t* Y, uint32_t* out, __m256i rv,
+                                                         __m256i gu, __m256i gv, __m256i bu)
 {
     const __m256i c16 = _mm256_set1_epi16(16);
-    const __m256i c128 = _mm256_set1_epi16(128);
     const __m256i c32 = _mm256_set1_epi16(32);
     const __m256i ky = _mm256_set1_epi16(kY);
+    const __m256i alpha = _mm256_set1_epi8(-1);
+    const __m256i y =
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y))), c16);
+    const __m256i yv = _mm256_mulhrs_epi16(_mm256_slli_epi16(y, 7), ky);
+    const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(yv, rv), c32), 6);
+    const __m256i g =
+        _mm256_srai_epi16(_mm256_adds_epi16(_mm256_subs_epi16(_mm256_subs_epi16(yv, gu), gv), c32), 6);
+    const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(yv, bu), c32), 6);
+    // Per 128-bit lane: bytes B G R A of pixels 0-7 (low lane) and 8-15.
+    const __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, b), _mm256_packus_epi16(g, g));
+    const __m256i ra = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, r), alpha);
+    const __m256i p0 = _mm256_unpacklo_epi16(bg, ra); // pixels 0-3 | 8-11
+    const __m256i p1 = _mm256_unpackhi_epi16(bg, ra); // pixels 4-7 | 12-15
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(p0, p1, 0x31));
+}
+
+// Rows Y0 and, unless null, Y1, which share the chroma row U, V: its terms
+// are computed once for both.
+__attribute__((target("avx2"))) void rowPairAvx2(const uint8_t* Y0, const uint8_t* Y1, const uint8_t* U,
+                                                 const uint8_t* V, uint32_t* out0, uint32_t* out1, int width)
+{
+    const __m256i c128 = _mm256_set1_epi16(128);
     const __m256i krv = _mm256_set1_epi16(kRV);
     const __m256i kgu = _mm256_set1_epi16(kGU);
     const __m256i kgv = _mm256_set1_epi16(kGV);
     const __m256i kbu = _mm256_set1_epi16(kBU);
-    const __m256i alpha = _mm256_set1_epi8(-1);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const __m256i y = _mm256_sub_epi16(
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + x))), c16);
         const __m128i u8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(U + x / 2));
         const __m128i v8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(V + x / 2));
         const __m256i u = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u8, u8)), c128);
         const __m256i v = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v8, v8)), c128);
-        const __m256i yv = _mm256_mulhrs_epi16(_mm256_slli_epi16(y, 7), ky);
         const __m256i u7 = _mm256_slli_epi16(u, 7);
         const __m256i v7 = _mm256_slli_epi16(v, 7);
-        const __m256i r =
-            _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(yv, _mm256_mulhrs_epi16(v7, krv)), c32), 6);
-        const __m256i g = _mm256_srai_epi16(
-            _mm256_adds_epi16(_mm256_subs_epi16(_mm256_subs_epi16(yv, _mm256_mulhrs_epi16(u7, kgu)),
-                                                _mm256_mulhrs_epi16(v7, kgv)),
-                              c32),
-            6);
-        const __m256i b = _mm256_srai_epi16(
-            _mm256_adds_epi16(_mm256_adds_epi16(yv, _mm256_mulhrs_epi16(_mm256_slli_epi16(u, 8), kbu)), c32),
-            6);
-        // Per 128-bit lane: bytes B G R A of pixels 0-7 (low lane) and 8-15.
-        const __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, b), _mm256_packus_epi16(g, g));
-        const __m256i ra = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, r), alpha);
-        const __m256i p0 = _mm256_unpacklo_epi16(bg, ra); // pixels 0-3 | 8-11
-        const __m256i p1 = _mm256_unpackhi_epi16(bg, ra); // pixels 4-7 | 12-15
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(p0, p1, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(p0, p1, 0x31));
+        const __m256i rv = _mm256_mulhrs_epi16(v7, krv);
+        const __m256i gu = _mm256_mulhrs_epi16(u7, kgu);
+        const __m256i gv = _mm256_mulhrs_epi16(v7, kgv);
+        const __m256i bu = _mm256_mulhrs_epi16(_mm256_slli_epi16(u, 8), kbu);
+        pixels16Avx2(Y0 + x, out0 + x, rv, gu, gv, bu);
+        if (Y1)
+            pixels16Avx2(Y1 + x, out1 + x, rv, gu, gv, bu);
     }
-    rowTail(Y, U, V, out, x, width);
+    rowTail(Y0, U, V, out0, x, width);
+    if (Y1)
+        rowTail(Y1, U, V, out1, x, width);
 }
 
 __attribute__((target("avx2"))) void pictureAvx2(const AVFrame* f, uint32_t* dst)
 {
-    for (int row = 0; row < f->height; ++row)
-        rowAvx2(f->data[0] + row * f->linesize[0], f->data[1] + (row / 2) * f->linesize[1],
-                f->data[2] + (row / 2) * f->linesize[2], dst + size_t(row) * size_t(f->width), f->width);
+    const size_t width = size_t(f->width);
+    for (int row = 0; row < f->height;) {
+        // Pairs of rows; an odd last row alone.
+        const bool pair = row + 1 < f->height;
+        const uint8_t* y0 = f->data[0] + row * f->linesize[0];
+        rowPairAvx2(y0, pair ? y0 + f->linesize[0] : nullptr, f->data[1] + (row / 2) * f->linesize[1],
+                    f->data[2] + (row / 2) * f->linesize[2], dst + size_t(row) * width,
+                    dst + size_t(row + 1) * width, f->width);
+        row += pair ? 2 : 1;
+    }
 }
 #endif
 

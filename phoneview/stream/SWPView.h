@@ -1,6 +1,6 @@
 #pragma once
 // The frame sink of one stream. The streaming library calls onFrameReady on
-// its render thread; while the render gate is open (or the sink is
+// the decode thread that runs the stream; while the render gate is open (or the sink is
 // controlled) it copies the picture into an RGB888 QImage there and emits
 // ImageUpdate, then closes the gate until someone reopens it. m_gateMutex
 // guards the two flags and the output size (set from the GUI thread and the

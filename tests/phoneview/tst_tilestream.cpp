@@ -181,8 +181,8 @@ void TestTileStream::threadsAreNamed()
     tile->creatCloudPhone(sim.connectText(id));
     QVERIFY(waitFor([&] { return tile->framesDrawn() > 0; }));
     const QStringList names = processwatch::threadNames(QCoreApplication::applicationPid());
-    for (const QString& name : {QStringLiteral("tile CP1005"), QStringLiteral("sw-session"),
-                                QStringLiteral("sw-decode"), QStringLiteral("sw-render")})
+    for (const QString& name :
+         {QStringLiteral("tile CP1005"), QStringLiteral("sw-session"), QStringLiteral("sw-decode")})
         QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" not in ") + names.join(',')));
     tile->stopCloudPhone();
     grid->removePhone(id);

@@ -10,6 +10,7 @@
 #include "swplay/SWRuntime.h"
 #include "swplay/SpsParser.h"
 #include "swplay/VideoDisplayWinBase.h"
+#include "tests/support/ProcessWatch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -94,6 +95,7 @@ public:
     std::atomic<int> height{0};
     std::atomic<int64_t> latencyUs{0};
     std::atomic<int> sleepMs{0};
+    std::function<void()> afterFrame; // set before the stream starts
 
     void onFrameReady() override
     {
@@ -112,6 +114,8 @@ public:
         ++frames;
         if (sleepMs)
             QThread::msleep(sleepMs);
+        if (afterFrame)
+            afterFrame();
     }
 };
 
@@ -375,6 +379,8 @@ private slots:
     void dropWithoutReconnect();
     void reconnectGivesUp();
     void slowFrameHookDoesNotPileUp();
+    void streamsShareTheDecodeThreads();
+    void stopFromTheFrameHook();
     void noCallbackAfterDetach();
     void callsInTheWrongOrder();
     void logHasNoSessionId();
@@ -837,6 +843,60 @@ void TestSwplay::slowFrameHookDoesNotPileUp()
     QVERIFY2(frames <= 12, qPrintable(QString::number(frames)));
     QVERIFY2(s->display.latencyUs < 600000, qPrintable(QString::number(s->display.latencyUs)));
     control("CP1001", {{"action", "animate"}, {"on", false}});
+}
+
+// Twelve streams cost no thread each beyond their session: they share a few
+// decode threads, and every one of them keeps showing pictures.
+void TestSwplay::streamsShareTheDecodeThreads()
+{
+    std::vector<std::unique_ptr<Stream>> streams;
+    for (int i = 0; i < 12; ++i) {
+        streams.push_back(streamTo(QStringLiteral("CP100%1").arg(1 + i % 8)));
+        streams.back()->display.setDstFormat(-1, 144, 256, 0);
+        streams.back()->start();
+    }
+    for (auto& s : streams)
+        QTRY_VERIFY_WITH_TIMEOUT(s->display.frames >= 1, 5000);
+    const QStringList names = processwatch::threadNames(QCoreApplication::applicationPid());
+    const int decode = int(names.count(QStringLiteral("sw-decode")));
+    QVERIFY2(decode >= 1 && decode <= 8, qPrintable(names.join(',')));
+    QVERIFY2(!names.contains(QStringLiteral("sw-render")), qPrintable(names.join(',')));
+    QCOMPARE(int(names.count(QStringLiteral("sw-session"))) >= 12, true);
+
+    std::vector<int> seen;
+    for (auto& s : streams)
+        seen.push_back(s->display.frames);
+    for (size_t i = 0; i < streams.size(); ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(streams[i]->display.frames > seen[i], 5000);
+}
+
+// A player stopped from its own frame hook ends there and then; the streams
+// that share its decode thread go on.
+void TestSwplay::stopFromTheFrameHook()
+{
+    std::vector<std::unique_ptr<Stream>> streams;
+    std::atomic<bool> stopped{false};
+    for (int i = 0; i < 12; ++i) {
+        streams.push_back(streamTo(QStringLiteral("CP100%1").arg(1 + i % 8)));
+        streams.back()->display.setDstFormat(-1, 144, 256, 0);
+    }
+    Stream* first = streams.front().get();
+    first->display.afterFrame = [first, &stopped] {
+        if (!stopped.exchange(true))
+            first->player->stop();
+    };
+    for (auto& s : streams)
+        s->start();
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.load(), 5000);
+    for (auto& s : streams)
+        QTRY_VERIFY_WITH_TIMEOUT(s->display.frames >= 1, 5000);
+    std::vector<int> seen;
+    for (auto& s : streams)
+        seen.push_back(s->display.frames);
+    for (size_t i = 1; i < streams.size(); ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(streams[i]->display.frames > seen[i], 5000);
+    QCOMPARE(first->display.frames.load(), 1);
+    QVERIFY(!first->source->isConnected());
 }
 
 void TestSwplay::noCallbackAfterDetach()

@@ -54,7 +54,7 @@ std::vector<uint32_t> bySwscale(const AVFrame* f)
     return out;
 }
 
-// A picture through the library's converter, as the render thread calls it,
+// A picture through the library's converter, as the decode thread calls it,
 // into a buffer with guard words after the picture.
 struct Guarded {
     bool converted = false;
