@@ -20,28 +20,12 @@
 
 namespace {
 
-// A device list larger than this is no device list.
-constexpr int maxReplyBytes = 16 * 1024 * 1024;
-
 QMutex lastReplyMutex;
 // The last valid list reply, used again when the service cannot be reached.
 QString& lastDeviceListReply()
 {
     static QString reply;
     return reply;
-}
-
-struct BoundedBuffer {
-    QByteArray bytes;
-};
-
-std::size_t writeBounded(char* data, std::size_t size, std::size_t count, void* userData)
-{
-    auto* buffer = static_cast<BoundedBuffer*>(userData);
-    const std::size_t bytes = size * count;
-    if (buffer->bytes.size() + qint64(bytes) > maxReplyBytes)
-        return 0; // curl ends the transfer with a write error
-    return curlWriteToString(data, size, count, &buffer->bytes);
 }
 
 } // namespace
@@ -54,12 +38,14 @@ QString ScanThread::httpPostCurl(const QString& url, const QString& body, int ti
         return QString();
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray bodyBytes = body.toUtf8();
-    BoundedBuffer buffer;
+    QByteArray reply;
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodyBytes.size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, bodyBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBounded);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
+    // A device list past the reply cap is no device list.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curlWriteToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    platform::capReplySize(curl);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
     // Time-outs must not raise signals in a program with many threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -76,7 +62,7 @@ QString ScanThread::httpPostCurl(const QString& url, const QString& body, int ti
         qDebug().noquote().nospace() << "httpPostCurl: HTTP " << status << '\n';
         return QString();
     }
-    return QString::fromUtf8(buffer.bytes);
+    return QString::fromUtf8(reply);
 }
 
 bool ScanThread::fetchCloudDevices(QList<UpdateDevInfo>& out)

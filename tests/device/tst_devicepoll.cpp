@@ -157,6 +157,10 @@ void TestDevicePoll::noListBeforeAnyValidReply_data()
     QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>");
     QTest::newRow("no data") << 200 << QByteArray(R"({"message":"登录已失效，请重新登录"})");
     QTest::newRow("data not an array") << 200 << QByteArray(R"({"message":"","data":{"DevicesID":"x"}})");
+    // A well-formed empty list, but past the reply cap.
+    QTest::newRow("past the reply cap")
+        << 200
+        << QByteArray(R"({"message":"","data":[)") + QByteArray(17 * 1024 * 1024, ' ') + QByteArray("]}");
 }
 
 void TestDevicePoll::noListBeforeAnyValidReply()
