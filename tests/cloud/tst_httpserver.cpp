@@ -4,8 +4,8 @@
 // only, and a taken port.
 #include "cloud/HttpServer.h"
 #include "simcloud/client/WaitFor.h"
+#include "tests/support/OtherAddress.h"
 
-#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
@@ -185,17 +185,7 @@ void TestHttpServer::updateEmitsNothing()
 
 void TestHttpServer::notReachableFromOtherAddresses()
 {
-    QHostAddress other;
-    for (const QHostAddress& a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
-            other = a;
-            break;
-        }
-    // The tests' own namespace always has one (see support/ownnet.sh).
-    if (other.isNull() && qEnvironmentVariableIsSet("CLOUD_TEST_IN_OWN_NETWORK"))
-        QFAIL("the test's network namespace lacks its address besides loopback");
-    if (other.isNull())
-        QSKIP("this machine has no IPv4 address besides loopback");
+    TAKE_OTHER_IPV4_ADDRESS(other)
     QTcpSocket client;
     client.connectToHost(other, port);
     QVERIFY(!client.waitForConnected(3000));

@@ -5,13 +5,13 @@
 #include "cloud/WSNotice.h"
 #include "foundation/GraphicsSetup.h"
 #include "simcloud/client/WaitFor.h"
+#include "tests/support/OtherAddress.h"
 #include "tests/support/WebEngineTestMain.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -346,17 +346,7 @@ void TestWSNotice::modalReceiverOutlivesItsClosedPeer()
 
 void TestWSNotice::notReachableFromOtherAddresses()
 {
-    QHostAddress other;
-    for (const QHostAddress& a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
-            other = a;
-            break;
-        }
-    // The tests' own namespace always has one (see support/ownnet.sh).
-    if (other.isNull() && qEnvironmentVariableIsSet("CLOUD_TEST_IN_OWN_NETWORK"))
-        QFAIL("the test's network namespace lacks its address besides loopback");
-    if (other.isNull())
-        QSKIP("this machine has no IPv4 address besides loopback");
+    TAKE_OTHER_IPV4_ADDRESS(other)
     QTcpSocket client;
     client.connectToHost(other, WSNotice::port);
     QVERIFY(!client.waitForConnected(3000));
