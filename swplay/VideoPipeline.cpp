@@ -33,6 +33,9 @@ constexpr int kMaxRefusedInARow = 3;
 // A packet that waited this long (behind a slow frame hook) is decoded but
 // its picture not shown, unless it is the newest.
 constexpr std::chrono::milliseconds kBehind{100};
+// A stream whose queue never empties (its thread is overloaded) still shows a
+// picture this often; long enough that a slow hook's backlog is still skipped.
+constexpr std::chrono::milliseconds kStillShownEvery{500};
 } // namespace
 
 struct DecodeThread {
@@ -282,6 +285,7 @@ void VideoPipeline::present(AVFrame* frame)
         return;
     }
     if (display_->storePicture(frame, frame->pts, *converter_)) {
+        lastShown_ = std::chrono::steady_clock::now();
         display_->render();
         display_->onFrameReady();
     }
@@ -297,7 +301,8 @@ bool VideoPipeline::runOnce()
         p = queue_.front();
         queue_.pop_front();
         queuedBytes_ -= size_t(p.packet->size);
-        showPicture_ = queue_.empty() || std::chrono::steady_clock::now() - p.queued < kBehind;
+        const auto now = std::chrono::steady_clock::now();
+        showPicture_ = queue_.empty() || now - p.queued < kBehind || now - lastShown_ >= kStillShownEvery;
     }
     if (p.generation != decoderGeneration_) {
         if (decoderGeneration_)

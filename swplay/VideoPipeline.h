@@ -89,6 +89,9 @@ private:
     int errorsInARow_ = 0;
     int refusedInARow_ = 0;
     bool showPicture_ = true;
+    // When a picture was last shown: a stream that stays behind still shows
+    // one now and then.
+    std::chrono::steady_clock::time_point lastShown_{};
 
     // Set by start(); the fields below are guarded by that thread's mutex.
     DecodeThread* thread_ = nullptr;
