@@ -4,6 +4,7 @@
 #include "device/poll/DeviceListReply.h"
 
 #include "foundation/CloudApi.h"
+#include "foundation/CurlBounds.h"
 #include "foundation/SessionGlobals.h"
 #include "foundation/SharedConstants.h"
 
@@ -45,10 +46,8 @@ QString ScanThread::httpPostCurl(const QString& url, const QString& body, int ti
     // A device list past the reply cap is no device list.
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curlWriteToString);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    platform::capReplySize(curl);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
-    // Time-outs must not raise signals in a program with many threads.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    applyTransferBounds(curl);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
