@@ -226,6 +226,8 @@ void DevicePhone::dealDisconnectSw()
         int extraMs = 0;
         int failures = 0;
         bool newStep = false;
+        // No tile call with the device mutex held.
+        const bool hadComeUp = tile->streamConnected();
         {
             QMutexLocker lock(&self->mutex);
             // The library reports a loss, and later that its own reconnects
@@ -233,7 +235,7 @@ void DevicePhone::dealDisconnectSw()
             if (self->lossPending)
                 return;
             self->lossPending = true;
-            extraMs = self->restartBackoff.onLoss(tile->streamConnected());
+            extraMs = self->restartBackoff.onLoss(hadComeUp);
             failures = self->restartBackoff.failures();
             newStep = self->restartBackoff.stepChanged();
         }
