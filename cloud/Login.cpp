@@ -9,6 +9,7 @@
 #include "foundation/SessionToken.h"
 #include "foundation/SharedConstants.h"
 #include "foundation/widgets/TitleBar.h"
+#include "foundation/widgets/WindowPlacement.h"
 #include "platform/Platform.h"
 
 #include <QDebug>
@@ -114,9 +115,7 @@ void Login::centreOnScreen()
     QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect placed(QPoint(0, 0), size());
-    placed.moveCenter(screen->availableGeometry().center());
-    move(placed.topLeft());
+    WindowPlacement::centreOver(this, screen->availableGeometry());
 }
 
 void Login::focusFirstField()

@@ -130,8 +130,9 @@ QString ControlWindowDialog::controlPhoneId()
 
 void ControlWindowDialog::moveToCenter()
 {
-    const QRect desktop = QApplication::desktop()->geometry();
-    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(QApplication::desktop()->geometry().center());
+    move(placed.topLeft());
     // Over two screens the desktop's centre is on their border: the window goes whole onto one.
     WindowPlacement::keepOnScreen(this);
 }
