@@ -73,13 +73,8 @@ void ControlWindowQOpenGL::keyEvent(QKeyEvent* event, bool press)
     else
         QYUVOpenGLWidget::keyReleaseEvent(event);
     if (!heldKeys)
-        heldKeys = new HeldKeys(
-            [this](QKeyEvent* e, bool down, bool repeat) {
-                // A held key is one press for the phone, however the server repeats it.
-                if (!repeat)
-                    sendKey(e, down);
-            },
-            this);
+        // A held key is one press for the phone, however the server repeats it.
+        heldKeys = new HeldKeys([this](QKeyEvent* e, bool down) { sendKey(e, down); }, this);
     if (press)
         heldKeys->press(event);
     else

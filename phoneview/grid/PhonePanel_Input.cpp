@@ -128,13 +128,8 @@ bool PhonePanel::directKey(QKeyEvent* event, bool press)
     if (!directOp || !direct)
         return false;
     if (!heldKeys)
-        heldKeys = new HeldKeys(
-            [this](QKeyEvent* e, bool down, bool repeat) {
-                // A held key is one press for the phones, however the server repeats it.
-                if (!repeat)
-                    sendDirectKey(e, down);
-            },
-            this);
+        // A held key is one press for the phones, however the server repeats it.
+        heldKeys = new HeldKeys([this](QKeyEvent* e, bool down) { sendDirectKey(e, down); }, this);
     if (press)
         heldKeys->press(event);
     else

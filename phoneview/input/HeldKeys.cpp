@@ -53,19 +53,16 @@ void HeldKeys::press(QKeyEvent* event)
         const bool repeat = event->timestamp() != 0 && kept->second.event->timestamp() == event->timestamp();
         if (repeat) {
             pending.erase(kept);
-            deliver(event, true, true);
             return;
         }
         sendPending(key);
     }
     // Other keys' releases kept back go first, in the order they happened.
     flush();
-    if (held.count(key) != 0 || event->isAutoRepeat()) {
-        deliver(event, true, true);
+    if (held.count(key) != 0 || event->isAutoRepeat())
         return;
-    }
     held[key] = copyOf(event, QEvent::KeyRelease);
-    deliver(event, true, false);
+    deliver(event, true);
 }
 
 void HeldKeys::release(QKeyEvent* event)
@@ -76,7 +73,7 @@ void HeldKeys::release(QKeyEvent* event)
     const int key = keyOf(event);
     if (held.count(key) == 0) {
         flush();
-        deliver(event, false, false);
+        deliver(event, false);
         return;
     }
     if (pending.count(key) != 0)
@@ -93,7 +90,7 @@ void HeldKeys::sendPending(int key)
     std::unique_ptr<QKeyEvent> event = std::move(kept->second.event);
     pending.erase(kept);
     held.erase(key);
-    deliver(event.get(), false, false);
+    deliver(event.get(), false);
 }
 
 void HeldKeys::flush()
@@ -115,5 +112,5 @@ void HeldKeys::reset()
     std::map<int, std::unique_ptr<QKeyEvent>> still;
     still.swap(held);
     for (auto& entry : still)
-        deliver(entry.second.get(), false, false);
+        deliver(entry.second.get(), false);
 }

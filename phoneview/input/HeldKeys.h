@@ -19,8 +19,9 @@ class QKeyEvent;
 
 class HeldKeys : public QObject {
 public:
-    // Called with what the phone should see: a press (repeat or not) or a release.
-    using Deliver = std::function<void(QKeyEvent* event, bool press, bool repeat)>;
+    // Called with what the phone should see: a first press or a release;
+    // repeats are never delivered.
+    using Deliver = std::function<void(QKeyEvent* event, bool press)>;
 
     // How long a release waits for the press that would make it a repeat.
     static constexpr int releaseDelayMs = 30;
